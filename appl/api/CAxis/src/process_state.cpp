@@ -1,0 +1,26 @@
+#include "process_state.h"
+
+#include <memory>
+
+#include "vela/platform.h"
+
+namespace vela {
+
+ProcessState& process() {
+    static ProcessState state;
+    return state;
+}
+
+double CFunc::nowMs() const {
+    const int64_t frequency = platform::performanceFrequency();
+    if (frequency <= 0)
+        return 0.0;
+    return static_cast<double>(platform::performanceCounter()) * 1000.0 / static_cast<double>(frequency);
+}
+
+CFunc& millisecondClock() {
+    static const std::unique_ptr<CFunc> clock = std::make_unique<CFunc>();
+    return *clock;
+}
+
+}  // namespace vela

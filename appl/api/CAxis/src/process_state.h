@@ -1,0 +1,50 @@
+// Process-wide state of the library: one instance from load to unload.
+//
+// Calls come from one thread at a time (see vela/axis.h), so nothing here is locked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "vela/bus.h"
+
+namespace vela {
+
+class CAxis;
+
+enum ConnectionStates : int32_t {
+    kNotConnected = 0,
+    kConnected = 1,
+    // An axis was created while not disconnected: bindings are out of date until the next connect.
+    kBindingOutOfDate = 2,
+};
+
+struct ProcessState {
+    int32_t connectionState = kNotConnected;
+    BusHandle networkHandle = 0;
+    int32_t slaveCount = 0;
+    // Axes created while not connected, each with its own copy of its name, ordered by
+    // address. Not owning: VELA_DestroyAxis removes an axis's entry when it frees it.
+    std::map<CAxis*, std::string> axisRegistry;
+    int32_t rootFolderChoice = 0;
+    std::array<int32_t, 3> commParams{200, 200, 6};
+    std::string versionString = "2.1.7.0";
+};
+
+ProcessState& process();
+
+inline bool isConnected() { return process().connectionState == kConnected; }
+
+// The millisecond clock of the timed operations: performance counter × 1000 / frequency,
+// or 0 when the frequency cannot be read. Made on first use, released at unload.
+class CFunc {
+public:
+    virtual ~CFunc() = default;
+    double nowMs() const;
+};
+
+CFunc& millisecondClock();
+
+}  // namespace vela

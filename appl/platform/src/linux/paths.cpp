@@ -1,0 +1,97 @@
+// Windows paths, registry keys and the executable path on Linux.
+//
+// Absolute Windows paths and registry keys live under one root folder:
+// "C:\ARVEN\dce" is $VELA_ROOT/C/ARVEN/dce, and the key "software\korel" of
+// HKLM exists when the folder $VELA_ROOT/registry/HKLM/software/korel does.
+// Without VELA_ROOT the default root installed beside the libraries is used.
+#include "vela/platform.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vela::platform {
+namespace {
+
+uint32_t copyOut(const std::string& text, char* buffer, uint32_t size) {
+    if (buffer != nullptr && size > 0) {
+        const size_t length = std::min<size_t>(text.size(), size - 1);
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+    }
+    return static_cast<uint32_t>(text.size());
+}
+
+// The default root is share/vela/root next to the lib folder holding this library,
+// which is where both the build tree and an installation put it.
+std::string defaultRoot() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&defaultRoot), &info) == 0 || info.dli_fname == nullptr)
+        return "";
+    std::string library = info.dli_fname;
+    const size_t slash = library.rfind('/');
+    const std::string libDir = slash == std::string::npos ? "." : library.substr(0, slash);
+    return libDir + "/../share/vela/root";
+}
+
+std::string currentRoot() {
+    const char* root = std::getenv("VELA_ROOT");
+    if (root != nullptr && root[0] != '\0')
+        return root;
+    return defaultRoot();
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string withSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace
+
+uint32_t rootFolder(char* buffer, uint32_t size) { return copyOut(currentRoot(), buffer, size); }
+
+uint32_t mapPath(const char* windowsPath, char* buffer, uint32_t size) {
+    const std::string path = windowsPath != nullptr ? windowsPath : "";
+    const bool hasDrive = path.size() >= 2 && path[1] == ':' &&
+                          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (!hasDrive)
+        return copyOut(withSlashes(path), buffer, size);
+    std::string rest = withSlashes(path.substr(2));
+    if (rest.empty() || rest[0] != '/')
+        rest.insert(rest.begin(), '/');
+    const char drive = static_cast<char>(path[0] >= 'a' ? path[0] - 'a' + 'A' : path[0]);
+    return copyOut(currentRoot() + "/" + drive + rest, buffer, size);
+}
+
+bool registryKeyExists(Hive hive, const char* subKey) {
+    if (subKey == nullptr)
+        return false;
+    const char* hiveFolder = hive == Hive::LocalMachine ? "HKLM" : "HKCU";
+    return isFolder(currentRoot() + "/registry/" + hiveFolder + "/" + withSlashes(subKey));
+}
+
+uint32_t executablePath(char* buffer, uint32_t size) {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        copyOut("", buffer, size);
+        return 0;
+    }
+    path.resize(static_cast<size_t>(length));
+    // Windows form, so callers split it at backslashes as they would on Windows.
+    std::replace(path.begin(), path.end(), '/', '\\');
+    copyOut(path, buffer, size);
+    return std::min<uint32_t>(static_cast<uint32_t>(path.size()), size > 0 ? size - 1 : 0);
+}
+
+}  // namespace vela::platform

@@ -1,0 +1,75 @@
+// Test support over the simulated network: a private root folder per test and
+// the recorded bus calls as plain C++ values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vela::testing {
+
+// A fresh root folder (VELA_ROOT) for one test: registry keys, network files.
+// The previous VELA_ROOT comes back when it goes.
+class TempRoot {
+public:
+    TempRoot();
+    ~TempRoot();
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // The registry key of the configuration tool: "software\korel" or
+    // "software\ARVEN TEKVANO\Vorlin", in hive "HKLM" or "HKCU".
+    void addRegistryKey(const std::string& hive, const std::string& key);
+    void removeRegistryKey(const std::string& hive, const std::string& key);
+
+    // Writes ethercat.dce into the folder of root choice 0 (C:\ARVEN\dce) or 1 (C:\Vorlin\dce).
+    void writeNetwork(const std::string& toml, int rootChoice = 0);
+    void removeNetwork(int rootChoice = 0);
+    // Any file under the root, by a path relative to it.
+    void writeFile(const std::string& relativePath, const std::string& text);
+
+private:
+    std::string path_;
+    std::string previousRoot_;
+    bool hadPreviousRoot_ = false;
+};
+
+// A [[slave]] table of a network file, with extra lines (e.g. "[slave.vars]\nX_acc = 5").
+std::string slaveToml(const std::string& name, const std::string& model, const std::string& extra = "");
+
+// One recorded bus call, copied out of the simulator's record.
+struct Call {
+    double tMs = 0;
+    std::string op;
+    int64_t slave = -1;
+    std::string name;
+    double value = 0;
+    std::vector<double> values;
+    int32_t state = 0;
+    int32_t task = 0;
+    int32_t mode = 0;
+    uint32_t code = 0;
+    std::string text;
+    int64_t result = 0;
+};
+
+// Starts recording (clearing the record); stops when it goes.
+class CallRecorder {
+public:
+    CallRecorder();
+    ~CallRecorder();
+    CallRecorder(const CallRecorder&) = delete;
+    CallRecorder& operator=(const CallRecorder&) = delete;
+
+    std::vector<Call> calls() const;
+    // Calls of one operation, and of those only the ones naming `name` when given.
+    std::vector<Call> calls(std::string_view op, std::string_view name = {}) const;
+    // "op name" of each call, e.g. "BusSetVar X_vel_max", for checking an order.
+    std::vector<std::string> sequence() const;
+    void clear();
+};
+
+}  // namespace vela::testing

@@ -1,0 +1,105 @@
+/*
+ * Control interface of the simulated Lumabus network, for tests and tools.
+ *
+ * The axis library never includes this header: to it the simulator is just the
+ * lower bus library (vela/bus.h). Tests and tools use it to look inside the
+ * network that BusOpenNetwork loaded, to change it, to inject failures and to
+ * read back the calls that went over the bus. Everything here acts on the
+ * network opened last; with no network open, calls fail (-1) or return 0 items.
+ * Time is the platform clock: with VELA_VIRTUAL_CLOCK=1 it only moves when
+ * somebody sleeps or calls velasim_advance_ms, and every bus call costs 0.1 ms.
+ */
+#ifndef VELA_SIM_H
+#define VELA_SIM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vela/bus.h"
+
+#ifdef __cplusplus
+#  define VELA_SIM_API(type) extern "C" VELA_BUS_EXPORT type VELA_BUS_CALL
+#else
+#  define VELA_SIM_API(type) extern VELA_BUS_EXPORT type VELA_BUS_CALL
+#endif
+
+/* --- The network --------------------------------------------------------- */
+
+/** Number of slaves of the open network (answering or not); 0 when none is open. */
+VELA_SIM_API(int32_t) velasim_slave_count(void);
+/** Handle of the open network, 0 when none is open. */
+VELA_SIM_API(BusHandle) velasim_network_handle(void);
+/**
+ * The message of the last network-file error ("file:line: key: what"), or ""
+ * when the last BusOpenNetwork read its file cleanly (or found none).
+ */
+VELA_SIM_API(const char*) velasim_last_load_error(void);
+
+/* --- Variables and states (no failure injection, not recorded) ---------- */
+
+/** Sets the first value of a variable, creating it when absent. 0, or -1 for no such slave. */
+VELA_SIM_API(int32_t) velasim_set_var(uint32_t slave, const char* name, double value);
+/** Sets all values of a variable, creating it when absent. 0 or -1. */
+VELA_SIM_API(int32_t) velasim_set_var_array(uint32_t slave, const char* name, const double* values,
+                                            int32_t count);
+/** Reads the first value of a variable, with the drive brought up to the current time. 0, or -1 when absent. */
+VELA_SIM_API(int32_t) velasim_get_var(uint32_t slave, const char* name, double* value);
+/** Copies up to count values; returns how many the variable has, -1 when absent. */
+VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, double* values,
+                                            int32_t count);
+/** Sets a state, creating it when absent. 0 or -1. */
+VELA_SIM_API(int32_t) velasim_set_state(uint32_t slave, const char* name, int32_t value);
+/** Reads a state with the drive brought up to date. 0, or -1 when absent. */
+VELA_SIM_API(int32_t) velasim_get_state(uint32_t slave, const char* name, int32_t* value);
+
+/* --- Failures -------------------------------------------------------------- */
+
+/**
+ * Makes the calls of operation op ("BusSetVar", ...) on slave fail. name limits
+ * it to one variable or state (NULL: any name); count is how many calls fail
+ * (-1: all from now on). Same rule as a [[slave.fail]] table of the network file.
+ */
+VELA_SIM_API(int32_t) velasim_fail(uint32_t slave, const char* op, const char* name, int32_t count);
+/** Makes the n-th bus call from now fail, whatever it is (1 = the next call); 0 disarms. */
+VELA_SIM_API(void) velasim_fail_call_number(uint64_t n);
+/** Removes every injected failure of every slave. */
+VELA_SIM_API(void) velasim_clear_failures(void);
+/** 0: the slave stops answering (every access fails); 1: it answers again. 0 or -1. */
+VELA_SIM_API(int32_t) velasim_set_answers(uint32_t slave, int32_t answers);
+
+/* --- Time ------------------------------------------------------------------ */
+
+/** Moves virtual time forward (no effect on the real clock). */
+VELA_SIM_API(void) velasim_advance_ms(double milliseconds);
+/** The simulator's current time in milliseconds. */
+VELA_SIM_API(double) velasim_now_ms(void);
+
+/* --- Recorded calls -------------------------------------------------------- */
+
+/** One bus call as it went over the bus; the fields the call does not have are 0 / NULL. */
+typedef struct VelaSimCall {
+    double t_ms;           /* time of the call */
+    const char* op;        /* "BusSetVar", ... */
+    int64_t slave;         /* -1 when the call has no slave */
+    const char* name;      /* variable, state or function name, or NULL */
+    double value;          /* value written or read (BusSetVar, BusGetVar, ...) */
+    const double* values;  /* array values written or read, value_count of them */
+    int32_t value_count;
+    int32_t state;         /* state value written or read */
+    int32_t task;          /* task number of BusRunFunction / BusKillTask */
+    int32_t mode;
+    uint32_t code;         /* error code */
+    const char* text;      /* text returned */
+    int64_t result;        /* what the call returned */
+} VelaSimCall;
+
+/** Starts (1) or stops (0) recording calls in memory; starting clears the record. */
+VELA_SIM_API(void) velasim_record_calls(int32_t on);
+/** Number of recorded calls. */
+VELA_SIM_API(size_t) velasim_call_count(void);
+/** Copies call i; the pointers in it stay valid until the record is cleared. 0, or -1 out of range. */
+VELA_SIM_API(int32_t) velasim_call_at(size_t index, VelaSimCall* call);
+/** Empties the record. */
+VELA_SIM_API(void) velasim_clear_calls(void);
+
+#endif /* VELA_SIM_H */

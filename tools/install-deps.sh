@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, only those missing; quiet when all are there.
+# Usage: tools/install-deps.sh [linux|console|windows]...
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+for group in "$@"; do
+  case "$group" in
+    linux) ;;
+    console) packages+=(qt6-base-dev xvfb xauth fonts-arphic-uming) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
+    *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1; then
+  $sudo apt-get update -q >/dev/null 2>&1 || true
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1 \
+    || { cat /tmp/vela-apt.log >&2; exit 1; }
+fi
