@@ -1,0 +1,108 @@
+// A simulated slave: the model profile and network file give its variables and
+// states; drive behaviours (motion, tasks, faults, I/O, trigger) make it act.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vela::sim {
+
+class DriveBehaviour;
+
+struct Slave {
+    uint32_t position = 0;
+    std::string name;   // the name stored in the device ("X_name")
+    std::string model;  // "K5", "K6", "K5R", "RUNE" or "M3"
+    bool answers = true;
+    int32_t failFirstReads = 0;  // reads still to fail (a slow slave)
+
+    // One store for the three ways of reading a variable: first value, values, words.
+    std::map<std::string, std::vector<double>, std::less<>> vars;
+    // States, 1 = on. A name absent here answers BUS_STATE_UNKNOWN.
+    std::map<std::string, int32_t, std::less<>> states;
+
+    std::vector<std::unique_ptr<DriveBehaviour>> behaviours;
+
+    // Store helpers: the first value of a variable (fallback when absent), and writes.
+    double var(std::string_view varName, double fallback = 0.0) const;
+    void setVar(std::string_view varName, double value);
+    int32_t state(std::string_view stateName, int32_t fallback = 0) const;
+    void setState(std::string_view stateName, int32_t value);
+    bool hasVar(std::string_view varName) const;
+    bool hasState(std::string_view stateName) const;
+};
+
+// What a drive does beyond storing values. The network calls every behaviour of
+// a slave, in order, around each access; a hook that does not apply to a
+// behaviour keeps its default. Behaviours keep their own state in their object
+// and evaluate time in closed form from `nowMs` (the platform clock): no threads.
+class DriveBehaviour {
+public:
+    virtual ~DriveBehaviour() = default;
+
+    // Before any access of the slave: bring computed variables and states up to nowMs.
+    virtual void update(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    // After a variable (any of BusSetVar, BusSetVarLong, BusSetVarArray) was stored.
+    virtual void varWritten(Slave& slave, std::string_view name, double nowMs) {
+        (void)slave; (void)name; (void)nowMs;
+    }
+    // After a state was stored.
+    virtual void stateWritten(Slave& slave, std::string_view name, double nowMs) {
+        (void)slave; (void)name; (void)nowMs;
+    }
+    // True when an access of `name` must fail now (e.g. "Vbus" while the drive restarts,
+    // "comclrpage" while the flash is busy).
+    virtual bool unavailable(const Slave& slave, std::string_view name, double nowMs) const {
+        (void)slave; (void)name; (void)nowMs;
+        return false;
+    }
+    // BusRunFunction: a task number, -1 for failure, or nullopt when this behaviour
+    // does not handle the function (the next one is asked; none: -1).
+    virtual std::optional<int32_t> runFunction(Slave& slave, std::string_view name, double nowMs) {
+        (void)slave; (void)name; (void)nowMs;
+        return std::nullopt;
+    }
+    // BusKillTask: the result, or nullopt when not handled (none: failure).
+    virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask,
+                                            int32_t mode, double nowMs) {
+        (void)slave; (void)firstTask; (void)endTask; (void)mode; (void)nowMs;
+        return std::nullopt;
+    }
+    // BusResetDrive.
+    virtual void reset(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
+    virtual std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const {
+        (void)slave; (void)stateName;
+        return std::nullopt;
+    }
+    // BusGetErrorText / BusGetAlarmLogText: the text, nullopt when not handled (none: failure).
+    // The network cuts texts to 255 characters.
+    virtual std::optional<std::string> errorText(const Slave& slave, uint32_t code) const {
+        (void)slave; (void)code;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> alarmLogText(const Slave& slave, int32_t entry) const {
+        (void)slave; (void)entry;
+        return std::nullopt;
+    }
+};
+
+// Behaviours register themselves with a static BehaviourRegistration in their own
+// file; each slave gets one fresh object of every registered behaviour that
+// accepts its model, in the order of `order` (low first), when its network loads.
+using BehaviourFactory = std::function<std::unique_ptr<DriveBehaviour>(const Slave&)>;
+
+struct BehaviourRegistration {
+    BehaviourRegistration(int order, BehaviourFactory factory);
+};
+
+// Every registered factory's behaviour for this slave (factories may return null to decline).
+std::vector<std::unique_ptr<DriveBehaviour>> makeBehaviours(const Slave& slave);
+
+}  // namespace vela::sim
