@@ -68,6 +68,11 @@ public:
         (void)slave; (void)name; (void)nowMs;
         return std::nullopt;
     }
+    // After a task slot was given to drive function `name` (by whichever behaviour runs the
+    // task slots): behaviours whose drive acts on that function start acting here.
+    virtual void functionStarted(Slave& slave, std::string_view name, double nowMs) {
+        (void)slave; (void)name; (void)nowMs;
+    }
     // BusKillTask: the result, or nullopt when not handled (none: failure).
     virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask,
                                             int32_t mode, double nowMs) {

@@ -35,6 +35,13 @@ public:
     int32_t LoadMotionParams();
     int32_t LoadMotionParamsM3();
 
+    // --- Drive variables, states and tasks (drive_access.cpp) ---
+    // Reads a state; on success sets *value to whether it is exactly 1 and returns 0.
+    int32_t GetState(const char* stateName, VelaFlag* value);
+    int32_t RunFuncPDL(const char* functionName, int32_t* task);
+    int32_t IsTaskRunning(int32_t task, VelaFlag* running);
+    int32_t KillTask(int32_t task, int32_t mode);
+
     bool isM3() const { return model == VELA_MODEL_M3; }
 
     // The record, in this order.
