@@ -116,6 +116,9 @@ bool checks(FaultColumn column, const FaultEntry& entry) {
     return false;
 }
 
+// The export has refused a null text buffer; the other out-parameters are checked here,
+// after the constant answers of the models that lack an operation.
+
 // The fault walk over the class's column. When recording, the fault found becomes
 // the axis's last error (bit and state name) for the error-code lookup.
 int32_t faultWalk(CAxis& axis, FaultColumn column, VelaFlag* on, bool record) {
@@ -152,8 +155,6 @@ int32_t faultErrorData(CAxis& axis, FaultColumn column, int32_t* bits) {
 }
 
 int32_t faultMessage(CAxis& axis, FaultColumn column, char* text) {
-    if (text == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
     if (!isConnected() || process().networkHandle == 0)
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
@@ -249,8 +250,6 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
 }
 
 int32_t CAxisM3::GetErrorMessage(char* text) {
-    if (text == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
     if (!isConnected() || process().networkHandle == 0)
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
