@@ -32,4 +32,12 @@ inline double roundM3(double x) {
     return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
 }
 
+// Truncation toward zero of a drive value into int32. A value the int32 cannot
+// hold (NaN, infinite, out of range) gives 0 instead of undefined behaviour.
+inline int32_t truncateToInt32(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0))
+        return 0;
+    return static_cast<int32_t>(x);
+}
+
 }  // namespace vela

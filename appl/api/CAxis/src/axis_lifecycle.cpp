@@ -1,0 +1,69 @@
+// Creation and destruction of axis objects.
+#include "axis_lifecycle.h"
+
+#include <cstring>
+#include <new>
+
+#include "axis_models.h"
+#include "process_state.h"
+
+namespace vela {
+namespace {
+
+constexpr size_t kMaxNameLength = 12;
+
+}  // namespace
+
+CAxis* makeAxis(int32_t model) {
+    switch (model) {
+    case VELA_MODEL_K5: return new (std::nothrow) CAxisK5;
+    case VELA_MODEL_K6: return new (std::nothrow) CAxisK6;
+    case VELA_MODEL_K5R: return new (std::nothrow) CAxisK5R;
+    case VELA_MODEL_RUNE: return new (std::nothrow) CAxisRUNE;
+    case VELA_MODEL_M3: return new (std::nothrow) CAxisM3;
+    default: return nullptr;
+    }
+}
+
+CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
+    if (name == nullptr || std::strlen(name) > kMaxNameLength)
+        return nullptr;
+    if (model < VELA_MODEL_K5 || model > VELA_MODEL_M3)
+        return nullptr;
+    CAxis* axis = makeAxis(model);
+    if (axis == nullptr)
+        return nullptr;
+
+    ProcessState& state = process();
+    if (state.connectionState != kNotConnected) {
+        // The binding of a connected network cannot take a new axis: it is out of
+        // date until the next connect, and this axis stays unregistered.
+        state.connectionState = kBindingOutOfDate;
+    } else {
+        try {
+            state.axisRegistry.emplace(axis, name);
+        } catch (...) {
+            delete axis;
+            return nullptr;
+        }
+        std::strncpy(axis->name, name, sizeof axis->name - 1);
+        axis->unitType = unitType;
+        state.rootFolderChoice = rootFolder;
+    }
+    // Recorded for every axis, so the model field always agrees with the object's class.
+    axis->model = model;
+    axis->lastErrorBit = 0;
+    axis->alarmBits = {0, 0, 0};
+    axis->lastErrorName[0] = '\0';
+    return axis;
+}
+
+void destroyAxis(CAxis* axis) {
+    if (axis == nullptr)
+        return;
+    // A later connect walks the registry: it must never reach a freed axis.
+    process().axisRegistry.erase(axis);
+    delete axis;
+}
+
+}  // namespace vela

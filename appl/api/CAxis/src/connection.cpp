@@ -1,0 +1,293 @@
+// Connecting the network: registry check, network start, slave count, name
+// matching, model and firmware checks, unit set-up and parameter read-back.
+#include "connection.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "axis_object.h"
+#include "process_state.h"
+#include "vela/bus.h"
+#include "vela/platform.h"
+
+namespace vela {
+namespace {
+
+using NameEntry = std::array<double, 3>;
+
+constexpr const char* kNetworkFile = "ethercat.dce";
+// The count ends after this many failed reads in a row at the first silent position.
+constexpr int kFailedReadsEndingCount = 50;
+constexpr uint32_t kStartupWaitMs = 500;
+constexpr uint32_t kCountPollMs = 100;
+// Oldest M3 firmware the library can drive, and the one version that stores reciprocal units.
+constexpr int64_t kOldestM3Firmware = 102512;
+
+struct RootPlace {
+    const char* registryKey;
+    const char* folder;  // null: no folder for this choice
+};
+
+RootPlace rootPlace(int32_t choice) {
+    switch (choice) {
+    case 0: return {"software\\korel", "C:\\ARVEN\\dce"};
+    case 1: return {"software\\ARVEN TEKVANO\\Vorlin", "C:\\Vorlin\\dce"};
+    default: return {"software\\korel", nullptr};
+    }
+}
+
+bool configurationToolInstalled(const char* key) {
+    return platform::registryKeyExists(platform::Hive::LocalMachine, key) ||
+           platform::registryKeyExists(platform::Hive::CurrentUser, key);
+}
+
+struct ModelTag {
+    const char* tagVariable;
+    const char* tag;
+};
+
+ModelTag modelTag(int32_t model) {
+    switch (model) {
+    case VELA_MODEL_K5: return {"page6[16262]", "selva"};
+    case VELA_MODEL_K6: return {"page6[16262]", "k6"};
+    case VELA_MODEL_K5R: return {"page6[16262]", "K5R"};
+    case VELA_MODEL_RUNE: return {"page6[16262]", "RUNE"};
+    default: return {"page7[8]", "V8QXT"};
+    }
+}
+
+// The tag is two 32-bit words laid end to end in little-endian byte order; only its
+// first bytes, as many as the model's tag has, are compared.
+bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
+    const ModelTag expected = modelTag(axis.model);
+    int32_t words[2] = {0, 0};
+    BusGetWordArray(expected.tagVariable, words, 2, slave, handle);
+    unsigned char bytes[8];
+    for (int word = 0; word < 2; ++word) {
+        const auto value = static_cast<uint32_t>(words[word]);
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[word * 4 + byte] = static_cast<unsigned char>(value >> (8 * byte));
+    }
+    return std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
+}
+
+int64_t firmwareNumber(uint32_t slave, BusHandle handle) {
+    int32_t words[3] = {0, 0, 0};
+    BusGetWordArray("ver_mdp_new", words, 3, slave, handle);
+    return int64_t{words[0]} * 100000 + int64_t{words[1]} * 1000 + words[2];
+}
+
+int32_t countSlaves(BusHandle handle) {
+    int32_t position = 0;
+    int failedInARow = 0;
+    while (failedInARow < kFailedReadsEndingCount) {
+        double version = 0.0;
+        const int32_t result = BusGetVar("ver_mdp", &version, static_cast<uint32_t>(position), handle);
+        ++failedInARow;
+        if (result == 0) {
+            ++position;
+            failedInARow = 0;
+        }
+        platform::sleepMs(kCountPollMs);
+    }
+    return position;
+}
+
+// Reads every slave's name; false when two slaves carry the same name code.
+// The table holds every slave found, however many answered.
+bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>& names) {
+    names.assign(static_cast<size_t>(slaveCount), NameEntry{0.0, 0.0, 0.0});
+    for (size_t j = 0; j < names.size(); ++j) {
+        BusGetVarArray("X_name", names[j].data(), 3, static_cast<uint32_t>(j), handle);
+        for (size_t earlier = 0; earlier < j; ++earlier)
+            if (names[earlier] == names[j])
+                return false;
+    }
+    return true;
+}
+
+// Binds one registered axis to the slave carrying its name (steps a to h of a connect).
+int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vector<NameEntry>& names,
+                 double& rotaryType) {
+    const BusHandle handle = process().networkHandle;
+    const NameEntry code = nameCode(registeredName.c_str());
+    size_t slave = 0;
+    while (slave < names.size() && names[slave] != code)
+        ++slave;
+    if (slave == names.size())
+        return VELA_ERR_AXIS_NOT_FOUND;
+    const auto position = static_cast<uint32_t>(slave);
+
+    if (!tagMatches(axis, position, handle))
+        return VELA_ERR_WRONG_MODEL;
+    if (handle != 0)
+        axis.slaveIndex = position;
+
+    if (axis.isM3()) {
+        const int64_t firmware = firmwareNumber(position, handle);
+        if (firmware < kOldestM3Firmware)
+            return VELA_ERR_FIRMWARE_TOO_OLD;
+        if (handle != 0)
+            axis.firmwareVariant = firmware == kOldestM3Firmware ? 1 : 2;
+    }
+
+    // A failed read keeps the value of the previous axis: the variable is reset once per connect.
+    BusGetVar("X_rotaryType", &rotaryType, position, handle);
+    if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0)
+        return VELA_ERR_MOTOR_TYPE;
+    if (handle != 0)
+        axis.motorType = static_cast<int32_t>(rotaryType);
+
+    axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
+    // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
+    if (axis.isM3())
+        axis.InitUnitsM3();
+    else
+        axis.InitUnits();
+    if (handle != 0) {
+        if (axis.isM3())
+            axis.LoadMotionParamsM3();
+        else
+            axis.LoadMotionParams();
+    }
+    return VELA_OK;
+}
+
+}  // namespace
+
+std::array<double, 3> nameCode(const char* name) {
+    std::array<double, 3> code{0.0, 0.0, 0.0};
+    const size_t length = std::strlen(name);
+    for (size_t piece = 0; piece < code.size(); ++piece) {
+        double value = 0.0;
+        double weight = 1.0;
+        for (size_t place = 0; place < 4 && piece * 4 + place < length; ++place) {
+            value += static_cast<signed char>(name[piece * 4 + place]) * weight;
+            weight *= 256.0;
+        }
+        code[piece] = value;
+    }
+    return code;
+}
+
+int32_t connectNetwork(const void* adapter, bool firstSetting) {
+    ProcessState& state = process();
+    const std::array<int32_t, 3> comm = state.commParams;
+    const RootPlace place = rootPlace(state.rootFolderChoice);
+
+    if (!configurationToolInstalled(place.registryKey))
+        return VELA_ERR_TOOL_MISSING;
+
+    BusInitialise();
+    BusPrepare(1);
+    if (state.networkHandle != 0) {
+        BusCloseNetwork(state.networkHandle, 0);
+        state.networkHandle = 0;
+        state.connectionState = kNotConnected;
+    }
+    if (place.folder == nullptr) {
+        state.networkHandle = 0;
+        return VELA_ERR_ROOT_FOLDER;
+    }
+    state.networkHandle = BusOpenNetwork(place.folder, kNetworkFile);
+    const BusHandle handle = state.networkHandle;
+    if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0)
+        return VELA_ERR_BAD_ARGUMENT;
+    BusStartNetwork(0, 0, 4, 0, 0, 0, 0, 0, comm[0], comm[1], comm[2], handle);
+    if (firstSetting)
+        BusConnectOption(handle);
+    platform::sleepMs(kStartupWaitMs);
+
+    const int32_t slaveCount = countSlaves(handle);
+    if (slaveCount == 0)
+        return VELA_ERR_NO_SLAVES;
+
+    std::vector<NameEntry> names;
+    if (!readSlaveNames(handle, slaveCount, names))
+        return VELA_ERR_DUPLICATE_NAME;
+
+    double rotaryType = 0.0;
+    for (auto& [axis, registeredName] : state.axisRegistry) {
+        const int32_t result = bindAxis(*axis, registeredName, names, rotaryType);
+        if (result != VELA_OK)
+            return result;
+    }
+
+    state.slaveCount = slaveCount;
+    state.connectionState = kConnected;
+    return VELA_OK;
+}
+
+int32_t disconnectNetwork() {
+    ProcessState& state = process();
+    if (state.networkHandle == 0)
+        return VELA_OK;
+    BusCloseNetwork(state.networkHandle, 0);
+    state.networkHandle = 0;
+    state.connectionState = kNotConnected;
+    state.slaveCount = 0;
+    state.axisRegistry.clear();
+    return VELA_OK;
+}
+
+int32_t reconnectNetwork(int32_t waitMs) {
+    const BusHandle handle = process().networkHandle;
+    if (handle == 0)
+        return VELA_ERR_NOT_CONNECTED;
+    BusReconnect(handle);
+    // A negative wait would read as a wait of weeks once made unsigned: it means no wait.
+    platform::sleepMs(waitMs > 0 ? static_cast<uint32_t>(waitMs) : 0);
+    return BusCheckLink(handle) != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
+}
+
+int32_t slaveAmount(int32_t* count) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (count == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    *count = process().slaveCount;
+    return VELA_OK;
+}
+
+int32_t setCallbackStates(int32_t states) {
+    const BusHandle handle = process().networkHandle;
+    if (handle == 0)
+        return VELA_ERR_NOT_CONNECTED;
+    BusSetCallbackStates(int64_t{states}, handle);
+    return VELA_OK;
+}
+
+void setCommunicationParams(int32_t first, int32_t second, int32_t third) {
+    process().commParams = {first, second, third};
+}
+
+int32_t fillAdapterList(NetworkAdapterList* list) {
+    int32_t count = 0;
+    if (BusGetAdapterCount(&count, list->message) != 0)
+        return VELA_ERR_ADAPTER_LIST;
+    // A negative count is a fault of the lower library: nothing to allocate.
+    if (count < 0)
+        return VELA_ERR_ADAPTER_LIST;
+    auto* entries = new (std::nothrow) NetworkAdapterEntry[static_cast<size_t>(count)]();
+    if (entries == nullptr)
+        return VELA_ERR_ADAPTER_LIST;
+    bool complete = true;
+    for (int32_t i = 0; i < count && complete; ++i)
+        complete = BusGetAdapterInfo(i, entries[i].firstText, entries[i].secondText, list->message) == 0;
+    list->entries = entries;
+    list->count = count;
+    return complete ? VELA_OK : VELA_ERR_ADAPTER_LIST;
+}
+
+int32_t clearAdapterList(NetworkAdapterList* list) {
+    if (list->entries != nullptr) {
+        delete[] list->entries;
+        list->entries = nullptr;
+        list->count = 0;
+        list->message[0] = '\0';
+    }
+    return VELA_OK;
+}
+
+}  // namespace vela

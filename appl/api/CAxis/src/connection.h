@@ -1,0 +1,25 @@
+// Connecting the network and binding the registered axes to their slaves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "vela/axis.h"
+
+namespace vela {
+
+// The name code of an axis name: three pieces of four characters, each the sum of
+// its bytes (signed) times 256 to the power of their place.
+std::array<double, 3> nameCode(const char* name);
+
+// The connect procedure; `adapter` is null for a connect without adapter selection.
+int32_t connectNetwork(const void* adapter, bool firstSetting);
+int32_t disconnectNetwork();
+int32_t reconnectNetwork(int32_t waitMs);
+int32_t slaveAmount(int32_t* count);
+int32_t setCallbackStates(int32_t states);
+void setCommunicationParams(int32_t first, int32_t second, int32_t third);
+int32_t fillAdapterList(NetworkAdapterList* list);
+int32_t clearAdapterList(NetworkAdapterList* list);
+
+}  // namespace vela

@@ -1,0 +1,76 @@
+// Exported functions of axis creation and the connection: their call frames.
+#include <cstring>
+
+#include "axis_lifecycle.h"
+#include "connection.h"
+#include "frame.h"
+#include "process_state.h"
+#include "vela/axis.h"
+
+using namespace vela;
+
+VELA_API(AxisHandle) VELA_CreateAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
+    return toHandle(createAxis(name, unitType, model, rootFolder));
+}
+
+VELA_API(void) VELA_DestroyAxis(AxisHandle axis) { destroyAxis(fromHandle(axis)); }
+
+VELA_API(int32_t) VELA_ConnectLumabus(VelaFlag firstSetting) {
+    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(nullptr, firstSetting != 0); });
+}
+
+VELA_API(int32_t) VELA_ConnectLumabusByNetworkAdapter(const void* adapter) {
+    if (adapter == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(adapter, false); });
+}
+
+VELA_API(int32_t) VELA_Disconnect(void) { return disconnectNetwork(); }
+
+VELA_API(int32_t) VELA_Reconnect(int32_t waitMs) { return reconnectNetwork(waitMs); }
+
+VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count) { return slaveAmount(count); }
+
+VELA_API(int32_t) VELA_GetComSuccess(int32_t* state) {
+    const int32_t connectionState = process().connectionState;
+    if (state != nullptr)
+        *state = connectionState;
+    return connectionState;
+}
+
+VELA_API(void) VELA_SetComunicationPar(int32_t first, int32_t second, int32_t third) {
+    setCommunicationParams(first, second, third);
+}
+
+VELA_API(int32_t) VELA_SetCallBackStates(int32_t states) { return setCallbackStates(states); }
+
+VELA_API(int32_t) VELA_GetNetworkAdapterInfo(NetworkAdapterList* list) {
+    if (list == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    return fillAdapterList(list);
+}
+
+VELA_API(int32_t) VELA_ClearNetworkAdapterInfo(NetworkAdapterList* list) {
+    if (list == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    return clearAdapterList(list);
+}
+
+VELA_API(int32_t) VELA_GetSlaveID(AxisHandle axis, int32_t* slaveIndex) {
+    if (const int32_t refused = checkAxisAndConnection(axis))
+        return refused;
+    if (slaveIndex == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    *slaveIndex = static_cast<int32_t>(fromHandle(axis)->slaveIndex);
+    return VELA_OK;
+}
+
+VELA_API(int32_t) VELA_GetAxisName(AxisHandle axis, char* name) {
+    if (const int32_t refused = checkAxisAndConnection(axis))
+        return refused;
+    if (name == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    const char* own = fromHandle(axis)->name;
+    std::memcpy(name, own, std::strlen(own) + 1);
+    return VELA_OK;
+}
