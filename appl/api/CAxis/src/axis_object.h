@@ -42,6 +42,23 @@ public:
     int32_t IsTaskRunning(int32_t task, VelaFlag* running);
     int32_t KillTask(int32_t task, int32_t mode);
 
+    // --- Digital inputs and outputs (io_points.cpp) ---
+    int32_t GetInputStatus(int32_t input, VelaFlag* on);
+    int32_t GetOutputStatus(int32_t output, VelaFlag* on);
+    int32_t SetOutput(int32_t output);
+    int32_t ClearOutput(int32_t output);
+    int32_t ToggleOutput(int32_t output);
+
+    // --- Position trigger, K5R and M3 (trigger.cpp) ---
+    int32_t SetTriggerPosition(double start, double end, double interval);
+    int32_t SetTriggerInterval(double interval);
+    int32_t EnableTrigger(int32_t polarity, int32_t pulseWidth);
+    int32_t DisableTrigger();
+    int32_t SetTriggerPositionArray(int32_t index, double position);
+    int32_t SetTriggerPositionStartIndex(int32_t index);
+    int32_t SetTriggerPositionEndIndex(int32_t index);
+    int32_t SetTriggerPositionStateArray(int32_t index, int32_t state);
+
     bool isM3() const { return model == VELA_MODEL_M3; }
 
     // The record, in this order.

@@ -212,7 +212,7 @@ VELA_API(int32_t) VELA_IsHomed(AxisHandle axis, VelaFlag* homed);
 VELA_API(int32_t) VELA_IsStopped(AxisHandle axis, VelaFlag* stopped);
 /** (43) Moving. 0, 1, 10, 22. */
 VELA_API(int32_t) VELA_IsMoving(AxisHandle axis, VelaFlag* moving);
-/** (44) The drive reports a fault or alarm. 0, 1, 4 (RUNE), 10, 22. */
+/** (44) The drive reports a fault or alarm. 0, 1, 4 (RUNE), 6, 10, 22. */
 VELA_API(int32_t) VELA_IsError(AxisHandle axis, VelaFlag* error);
 /** (45) Software-limit protection on (stored value). 0, 1, 10, 33 (M3). */
 VELA_API(int32_t) VELA_IsSwLimitEn(AxisHandle axis, VelaFlag* enabled);
@@ -242,36 +242,39 @@ VELA_API(int32_t) VELA_ToggleOutput(AxisHandle axis, int32_t output);
 
 /* ---- Position trigger (K5R, M3) ------------------------------------------- */
 
-/** (56) Trigger positions from start to end every interval. 0, 1, 4, 10, 21, 31. */
+/** (56) Trigger positions from start to end every interval (0: one span from start to end).
+ *  0, 1, 4, 10, 21. */
 VELA_API(int32_t) VELA_SetTriggerPosition(AxisHandle axis, double start, double end, double interval);
 /** (57) Trigger interval. 0, 1, 4, 10, 21. */
 VELA_API(int32_t) VELA_SetTriggerInterval(AxisHandle axis, double interval);
-/** (58) Enables the trigger output with polarity and pulse width. 0, 1, 4, 10, 21. */
+/** (58) Enables the trigger output of a homed axis with polarity and pulse width (1 to 4095,
+ *  others give 4095; M3 ignores both). 0, 1, 4, 10, 21, 31. */
 VELA_API(int32_t) VELA_EnableTrigger(AxisHandle axis, int32_t polarity, int32_t pulseWidth);
 /** (59) Disables the trigger output. 0, 1, 4, 10, 21. */
 VELA_API(int32_t) VELA_DisableTrigger(AxisHandle axis);
 
 /* ---- Drive variables, states and tasks ------------------------------------- */
 
-/** (60) Writes a drive variable by name. 0, 1, 10, 21. */
+/** (60) Writes a drive variable by name. 0, 1, 6, 10, 21. */
 VELA_API(int32_t) VELA_SetVar(AxisHandle axis, const char* name, double value);
-/** (61) Writes a drive state by name. 0, 1, 10, 23. */
+/** (61) Writes a drive state by name: on only for a value of exactly 1. 0, 1, 6, 10, 23. */
 VELA_API(int32_t) VELA_SetState(AxisHandle axis, const char* name, VelaFlag value);
-/** (62) Reads a drive variable by name (value cleared first). 0, 1, 10, 20. */
+/** (62) Reads a drive variable by name (value cleared first). 0, 1, 6, 10, 20. */
 VELA_API(int32_t) VELA_GetVar(AxisHandle axis, const char* name, double* value);
-/** (63) Reads a drive state by name (value cleared first). 0, 1, 10, 22, 36. */
+/** (63) Reads a drive state by name (value cleared first). 0, 1, 6, 10, 22, 36. */
 VELA_API(int32_t) VELA_GetState(AxisHandle axis, const char* name, VelaFlag* value);
-/** (64) Starts a drive function; task receives its task slot. 0, 1, 10, 24. */
+/** (64) Starts a drive function; task receives its task slot (-1 when none). 0, 1, 6, 10, 24. */
 VELA_API(int32_t) VELA_RunFuncPDL(AxisHandle axis, const char* name, int32_t* task);
 /** (65) Stops the task in slot task (1 to 3) with mode. 0, 1, 6, 10, 22, 26, 27, 28. */
 VELA_API(int32_t) VELA_KillTask(AxisHandle axis, int32_t task, int32_t mode);
-/** (66) Bit of the active fault (K5, K6, K5R). 0, 1, 4, 10, 22, 33. */
+/** (66) Bit of the first active fault (K5, K6, K5R; 0 when none). 0, 1, 4, 6, 10, 22, 33. */
 VELA_API(int32_t) VELA_GetErrorData(AxisHandle axis, int32_t* bits);
-/** (67) Whether task slot task is busy. 0, 1, 10, 22, 27. */
+/** (67) Whether task slot task (0 to 3) is busy. 0, 1, 6, 10, 22, 27. */
 VELA_API(int32_t) VELA_IsTaskRunning(AxisHandle axis, int32_t task, VelaFlag* running);
 /** (68) Sets the states the network reports by callback. 0, 10. */
 VELA_API(int32_t) VELA_SetCallBackStates(int32_t states);
-/** (69) The three words of the M3 alarm set (words[0..2]). 0, 1, 4, 10, 22, 33. */
+/** (69) The M3 alarm set into words[0..2]: every alarm this axis has reported, while one is
+ *  active; all zero when none is. 0, 1, 4, 6, 10, 22, 33. */
 VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words);
 /** (70) Drive ready (M3 only). 0, 1, 10, 22, 33. */
 VELA_API(int32_t) VELA_IsDriveReady(AxisHandle axis, VelaFlag* ready);
@@ -286,13 +289,15 @@ VELA_API(int32_t) VELA_Reconnect(int32_t waitMs);
 
 /* ---- Trigger tables (M3) ------------------------------------------------------ */
 
-/** (75) Entry index (0 to 255) of the trigger position table. 0, 1, 4, 6, 10, 21, 24, 30. */
+/** (75) Entry index (0 to 255) of the trigger position table; waits up to 1 s for the drive.
+ *  0, 1, 4, 6, 10, 21, 30. */
 VELA_API(int32_t) VELA_SetTriggerPositionArray(AxisHandle axis, int32_t index, double position);
 /** (76) First table index of the trigger. 0, 1, 4, 6, 10, 21. */
 VELA_API(int32_t) VELA_SetTriggerPositionStartIndex(AxisHandle axis, int32_t index);
 /** (77) Last table index of the trigger. 0, 1, 4, 6, 10, 21. */
 VELA_API(int32_t) VELA_SetTriggerPositionEndIndex(AxisHandle axis, int32_t index);
-/** (78) Entry index (0 to 7) of the trigger state table. 0, 1, 4, 6, 10, 21, 24, 30. */
+/** (78) Entry index (0 to 7) of the trigger state table; waits up to 1 s for the drive.
+ *  0, 1, 4, 6, 10, 21, 30. */
 VELA_API(int32_t) VELA_SetTriggerPositionStateArray(AxisHandle axis, int32_t index, int32_t state);
 
 /* ---- Variable arrays, texts, adapters ------------------------------------------- */
@@ -301,7 +306,8 @@ VELA_API(int32_t) VELA_SetTriggerPositionStateArray(AxisHandle axis, int32_t ind
 VELA_API(int32_t) VELA_GetVarArray(AxisHandle axis, const char* name, double* values, int32_t count);
 /** (80) Writes count values of a drive variable. 0, 1, 6, 10, 21. */
 VELA_API(int32_t) VELA_SetVarArray(AxisHandle axis, const char* name, const double* values, int32_t count);
-/** (81) The drive's text of its active fault or alarm into text (256 bytes). 0, 1, 4, 6, 10, 22, 33, 37. */
+/** (81) The drive's text of its active fault or alarm into text (256 bytes; empty when none).
+ *  0, 1, 4, 6, 10, 20, 22, 37. */
 VELA_API(int32_t) VELA_GetErrorMessage(AxisHandle axis, char* text);
 /** (82) Connects through one network adapter (firstText of a list entry). As VELA_ConnectLumabus, and 6. */
 VELA_API(int32_t) VELA_ConnectLumabusByNetworkAdapter(const void* adapter);

@@ -1,0 +1,135 @@
+// Digital inputs and outputs. A point number becomes the name of a drive state;
+// the RUNE I/O module switches its outputs as bits of one output word. Nothing
+// is cached: every call goes to the device.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "axis_object.h"
+#include "bus_access.h"
+
+namespace vela {
+namespace {
+
+// The RUNE output word: output n is bit n - 1.
+constexpr const char* kModuleOutputWord = "lumaBus_DO";
+constexpr int32_t kModuleOutputCount = 32;
+
+bool isModule(const CAxis& axis) { return axis.model == VELA_MODEL_RUNE; }
+
+// Points count from 1. A number below 1, or a module output beyond its word, would
+// name a point the caller did not mean (the word's shift wraps around), so such
+// numbers are refused before anything reaches the device.
+bool isInputNumber(int32_t input) { return input >= 1; }
+
+bool isOutputNumber(const CAxis& axis, int32_t output) {
+    return output >= 1 && (!isModule(axis) || output <= kModuleOutputCount);
+}
+
+struct PointName {
+    char text[32];
+};
+
+PointName inputName(const CAxis& axis, int32_t input) {
+    PointName name{};
+    std::snprintf(name.text, sizeof name.text, isModule(axis) ? "EI%d" : "I%d", input);
+    return name;
+}
+
+PointName outputName(const CAxis& axis, int32_t output) {
+    PointName name{};
+    std::snprintf(name.text, sizeof name.text, isModule(axis) ? "EO%d" : "O%d", output);
+    return name;
+}
+
+int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
+    *on = 0;
+    int32_t value = 0;
+    if (readState(axis, name.text, &value) != 0)
+        return VELA_ERR_STATE_READ;
+    *on = value == 1 ? 1 : 0;
+    return VELA_OK;
+}
+
+enum class Switch { On, Off, Toggle };
+
+// The output word travels as a number; its integer part, cut to its low 32 bits,
+// carries the outputs.
+int32_t wordOf(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kWordRange = 4294967296.0;
+    double low = std::fmod(std::trunc(value), kWordRange);
+    if (low < 0)
+        low += kWordRange;
+    return static_cast<int32_t>(static_cast<uint32_t>(low));
+}
+
+int32_t switchModuleOutput(const CAxis& axis, int32_t output, Switch how) {
+    double value = 0.0;
+    if (readVar(axis, kModuleOutputWord, &value) != 0)
+        return VELA_ERR_STATE_WRITE;
+    const uint32_t word = static_cast<uint32_t>(wordOf(value));
+    const uint32_t mask = uint32_t{1} << (output - 1);
+    uint32_t next = word;
+    switch (how) {
+    case Switch::On:
+        next = word | mask;
+        break;
+    case Switch::Off:
+        next = word & ~mask;
+        break;
+    case Switch::Toggle:
+        next = word ^ mask;
+        break;
+    }
+    const double written = static_cast<double>(static_cast<int32_t>(next));
+    return writeVar(axis, kModuleOutputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+}
+
+int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
+    const PointName name = outputName(axis, output);
+    int32_t value = how == Switch::On ? 1 : 0;
+    if (how == Switch::Toggle) {
+        int32_t current = 0;
+        if (readState(axis, name.text, &current) != 0)
+            return VELA_ERR_STATE_WRITE;
+        value = current == 1 ? 0 : 1;
+    }
+    if (!isConnected())
+        return VELA_ERR_STATE_WRITE;
+    return writeState(axis, name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+}
+
+int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isOutputNumber(axis, output))
+        return VELA_ERR_BAD_ARGUMENT;
+    return isModule(axis) ? switchModuleOutput(axis, output, how) : switchDriveOutput(axis, output, how);
+}
+
+}  // namespace
+
+int32_t CAxis::GetInputStatus(int32_t input, VelaFlag* on) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isInputNumber(input))
+        return VELA_ERR_BAD_ARGUMENT;
+    return readPoint(*this, inputName(*this, input), on);
+}
+
+// A module's outputs read back through their "EO" states, not through the word.
+int32_t CAxis::GetOutputStatus(int32_t output, VelaFlag* on) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isOutputNumber(*this, output))
+        return VELA_ERR_BAD_ARGUMENT;
+    return readPoint(*this, outputName(*this, output), on);
+}
+
+int32_t CAxis::SetOutput(int32_t output) { return switchOutput(*this, output, Switch::On); }
+int32_t CAxis::ClearOutput(int32_t output) { return switchOutput(*this, output, Switch::Off); }
+int32_t CAxis::ToggleOutput(int32_t output) { return switchOutput(*this, output, Switch::Toggle); }
+
+}  // namespace vela

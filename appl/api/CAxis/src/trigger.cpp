@@ -1,0 +1,187 @@
+// Position trigger: the drive pulses its trigger output as the axis passes
+// programmed positions. K5R has the "PT." variables; M3 has parameters, a table
+// of 256 positions and a table of 8 states, whose entries are written by drive
+// functions that run in a task slot. The other models have no trigger.
+#include <cmath>
+#include <cstdint>
+
+#include "axis_object.h"
+#include "bus_access.h"
+#include "vela/platform.h"
+
+namespace vela {
+namespace {
+
+bool hasTrigger(const CAxis& axis) { return axis.model == VELA_MODEL_K5R || axis.isM3(); }
+
+// Drive variables of the trigger, K5R and M3 side by side.
+struct TriggerNames {
+    const char* startPosition;
+    const char* endPosition;
+    const char* interval;
+    const char* enable;
+};
+
+constexpr TriggerNames kK5RNames{"PT.StartPosition", "PT.EndPosition", "PT.Interval", "PT.Status"};
+constexpr TriggerNames kM3Names{"Pt230", "Pt232", "Pt231", "X_PT_Enable"};
+
+const TriggerNames& triggerNames(const CAxis& axis) { return axis.isM3() ? kM3Names : kK5RNames; }
+
+// K5R only: M3 keeps polarity and pulse width to itself.
+constexpr const char* kK5RPolarity = "PT.Polarity";
+constexpr const char* kK5RPulseWidth = "PT.PulseWidth";
+constexpr int32_t kMaxPulseWidth = 4095;
+
+// M3 tables and their index range.
+constexpr uint32_t kPositionTableSize = 256;
+constexpr uint32_t kStateTableSize = 8;
+constexpr const char* kTableStartIndex = "Pt235";
+constexpr const char* kTableEndIndex = "Pt236";
+
+struct TableAccess {
+    const char* indexVar;
+    const char* dataVar;
+    const char* driveFunction;
+};
+
+constexpr TableAccess kPositionTable{"PT_Array_Index", "PT_Array_Data", "Write_PosTrigArray"};
+constexpr TableAccess kStateTable{"PT_State_Index", "PT_State_Data", "Write_PosTrigState"};
+
+// A table write waits for its drive function for about one second.
+constexpr int kTablePolls = 20;
+constexpr uint32_t kTablePollMs = 50;
+
+// Indices compare as unsigned, so a negative index is out of range too.
+bool inTable(int32_t index, uint32_t size) { return static_cast<uint32_t>(index) < size; }
+
+int32_t clampedPulseWidth(int32_t width) { return width >= 1 && width <= kMaxPulseWidth ? width : kMaxPulseWidth; }
+
+int32_t writeOrFail(const CAxis& axis, const char* name, double value) {
+    return writeVar(axis, name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+}
+
+// A write that the connection no longer allows counts as the failed write it would be.
+int32_t writeIfConnected(const CAxis& axis, const char* name, double value) {
+    return isConnected() ? writeOrFail(axis, name, value) : VELA_ERR_VAR_WRITE;
+}
+
+int32_t writeInterval(const CAxis& axis, double interval) {
+    return writeOrFail(axis, triggerNames(axis).interval, interval * axis.posScaleInv);
+}
+
+// Writes one table entry: index, data, then the drive function that stores it, and
+// waits for the function's task slot to fall idle.
+int32_t writeTableEntry(CAxis& axis, const TableAccess& table, int32_t index, double data) {
+    const int32_t indexResult = writeOrFail(axis, table.indexVar, static_cast<double>(index));
+    const int32_t dataResult = isConnected() ? writeOrFail(axis, table.dataVar, data) : VELA_ERR_NOT_CONNECTED;
+    int32_t task = -1;
+    const int32_t runResult = axis.RunFuncPDL(table.driveFunction, &task);
+    if (indexResult != VELA_OK || dataResult != VELA_OK || runResult != VELA_OK)
+        return VELA_ERR_VAR_WRITE;
+
+    // A query that fails, or is skipped because the connection went, keeps the last answer.
+    VelaFlag running = 1;
+    for (int poll = 0; poll < kTablePolls; ++poll) {
+        if (isConnected()) {
+            VelaFlag answer = running;
+            if (axis.IsTaskRunning(task, &answer) == VELA_OK)
+                running = answer;
+        }
+        platform::sleepMs(kTablePollMs);
+        if (running == 0)
+            return VELA_OK;
+    }
+    return VELA_ERR_TIMEOUT;
+}
+
+}  // namespace
+
+int32_t CAxis::SetTriggerInterval(double interval) {
+    if (!hasTrigger(*this))
+        return VELA_ERR_WRONG_MODEL;
+    return writeInterval(*this, interval);
+}
+
+// All three writes are attempted even after a failure; nothing is rolled back.
+int32_t CAxis::SetTriggerPosition(double start, double end, double interval) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!hasTrigger(*this))
+        return VELA_ERR_WRONG_MODEL;
+    const TriggerNames& names = triggerNames(*this);
+    const int32_t startResult = writeOrFail(*this, names.startPosition, start * posScaleInv);
+    const int32_t endResult =
+        isConnected() ? writeOrFail(*this, names.endPosition, end * posScaleInv) : VELA_ERR_NOT_CONNECTED;
+    // An interval of exactly zero means one trigger span from start to end.
+    const double span = interval == 0.0 ? std::fabs(start - end) : interval;
+    const int32_t intervalResult = writeInterval(*this, span);
+    if (startResult != VELA_OK || endResult != VELA_OK || intervalResult != VELA_OK)
+        return VELA_ERR_VAR_WRITE;
+    return VELA_OK;
+}
+
+// The trigger is switched on only for a homed axis: its positions mean nothing before.
+int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!hasTrigger(*this))
+        return VELA_ERR_WRONG_MODEL;
+    const int32_t width = clampedPulseWidth(pulseWidth);
+    int32_t homed = 0;
+    if (readState(*this, "X_homed", &homed) != 0 || homed != 1)
+        return VELA_ERR_NOT_HOMED;
+    if (isM3())
+        return writeIfConnected(*this, kM3Names.enable, 1.0);
+    const int32_t polarityResult = writeIfConnected(*this, kK5RPolarity, static_cast<double>(polarity));
+    const int32_t widthResult = writeIfConnected(*this, kK5RPulseWidth, static_cast<double>(width));
+    const int32_t statusResult = writeIfConnected(*this, kK5RNames.enable, 1.0);
+    if (polarityResult != VELA_OK || widthResult != VELA_OK || statusResult != VELA_OK)
+        return VELA_ERR_VAR_WRITE;
+    return VELA_OK;
+}
+
+int32_t CAxis::DisableTrigger() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!hasTrigger(*this))
+        return VELA_ERR_WRONG_MODEL;
+    return writeOrFail(*this, triggerNames(*this).enable, 0.0);
+}
+
+int32_t CAxis::SetTriggerPositionStartIndex(int32_t index) {
+    if (!isM3())
+        return VELA_ERR_WRONG_MODEL;
+    if (!inTable(index, kPositionTableSize))
+        return VELA_ERR_BAD_ARGUMENT;
+    return writeOrFail(*this, kTableStartIndex, static_cast<double>(index));
+}
+
+int32_t CAxis::SetTriggerPositionEndIndex(int32_t index) {
+    if (!isM3())
+        return VELA_ERR_WRONG_MODEL;
+    if (!inTable(index, kPositionTableSize))
+        return VELA_ERR_BAD_ARGUMENT;
+    return writeOrFail(*this, kTableEndIndex, static_cast<double>(index));
+}
+
+int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isM3())
+        return VELA_ERR_WRONG_MODEL;
+    if (!inTable(index, kPositionTableSize))
+        return VELA_ERR_BAD_ARGUMENT;
+    return writeTableEntry(*this, kPositionTable, index, position * posScaleInv);
+}
+
+int32_t CAxis::SetTriggerPositionStateArray(int32_t index, int32_t state) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isM3())
+        return VELA_ERR_WRONG_MODEL;
+    if (!inTable(index, kStateTableSize))
+        return VELA_ERR_BAD_ARGUMENT;
+    return writeTableEntry(*this, kStateTable, index, static_cast<double>(state));
+}
+
+}  // namespace vela
