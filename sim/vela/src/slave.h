@@ -15,6 +15,14 @@ namespace vela::sim {
 
 class DriveBehaviour;
 
+// An injected failure: calls of `op` on the slave fail, only those naming `name`
+// when it is set; `remaining` calls still to fail, -1 for every call from now on.
+struct FailureRule {
+    std::string op;
+    std::optional<std::string> name;
+    int32_t remaining = -1;
+};
+
 struct Slave {
     uint32_t position = 0;
     std::string name;   // the name stored in the device ("X_name")
@@ -28,6 +36,8 @@ struct Slave {
     std::map<std::string, int32_t, std::less<>> states;
 
     std::vector<std::unique_ptr<DriveBehaviour>> behaviours;
+    // Failures injected by the network file or the control interface, first match wins.
+    std::vector<FailureRule> failures;
 
     // Store helpers: the first value of a variable (fallback when absent), and writes.
     double var(std::string_view varName, double fallback = 0.0) const;

@@ -35,6 +35,12 @@ VELA_SIM_API(BusHandle) velasim_network_handle(void);
  */
 VELA_SIM_API(const char*) velasim_last_load_error(void);
 
+/**
+ * 0: the network link goes down (BusCheckLink and BusReconnect fail, and so does
+ * every access of a slave); 1: it is up again. A new network starts with it up. 0 or -1.
+ */
+VELA_SIM_API(int32_t) velasim_set_link(int32_t up);
+
 /* --- Variables and states (no failure injection, not recorded) ---------- */
 
 /** Sets the first value of a variable, creating it when absent. 0, or -1 for no such slave. */
@@ -51,6 +57,10 @@ VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, do
 VELA_SIM_API(int32_t) velasim_set_state(uint32_t slave, const char* name, int32_t value);
 /** Reads a state with the drive brought up to date. 0, or -1 when absent. */
 VELA_SIM_API(int32_t) velasim_get_state(uint32_t slave, const char* name, int32_t* value);
+/** Removes a variable, so that reading it fails as on a drive that lacks it. 0, or -1 when absent. */
+VELA_SIM_API(int32_t) velasim_remove_var(uint32_t slave, const char* name);
+/** Removes a state, so that BusGetState answers BUS_STATE_UNKNOWN for it. 0, or -1 when absent. */
+VELA_SIM_API(int32_t) velasim_remove_state(uint32_t slave, const char* name);
 
 /* --- Failures -------------------------------------------------------------- */
 
@@ -60,12 +70,30 @@ VELA_SIM_API(int32_t) velasim_get_state(uint32_t slave, const char* name, int32_
  * (-1: all from now on). Same rule as a [[slave.fail]] table of the network file.
  */
 VELA_SIM_API(int32_t) velasim_fail(uint32_t slave, const char* op, const char* name, int32_t count);
+/**
+ * Makes the calls of an operation that addresses no slave fail ("BusInitialise",
+ * "BusPrepare", "BusOpenNetwork", "BusSelectAdapter", "BusStartNetwork",
+ * "BusConnectOption", "BusCloseNetwork", "BusCheckLink", "BusReconnect",
+ * "BusSetCallbackStates", "BusGetAdapterCount", "BusGetAdapterInfo"); count as
+ * for velasim_fail. These hold across networks until cleared. 0, or -1 for another op.
+ */
+VELA_SIM_API(int32_t) velasim_fail_operation(const char* op, int32_t count);
 /** Makes the n-th bus call from now fail, whatever it is (1 = the next call); 0 disarms. */
 VELA_SIM_API(void) velasim_fail_call_number(uint64_t n);
-/** Removes every injected failure of every slave. */
+/** Removes every injected failure: of every slave, of the operations, and the armed call number. */
 VELA_SIM_API(void) velasim_clear_failures(void);
 /** 0: the slave stops answering (every access fails); 1: it answers again. 0 or -1. */
 VELA_SIM_API(int32_t) velasim_set_answers(uint32_t slave, int32_t answers);
+
+/* --- Network adapters ---------------------------------------------------- */
+
+/**
+ * BusGetAdapterCount reports count (any value, also below 0) instead of the
+ * number of adapters; BusGetAdapterInfo still fails for an index past the real ones.
+ */
+VELA_SIM_API(void) velasim_set_adapter_count(int32_t count);
+/** BusGetAdapterCount reports the real number of adapters again. */
+VELA_SIM_API(void) velasim_reset_adapters(void);
 
 /* --- Time ------------------------------------------------------------------ */
 

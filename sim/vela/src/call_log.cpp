@@ -1,0 +1,220 @@
+#include "call_log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vela::sim {
+namespace {
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not valid UTF-8.
+size_t utf8SequenceLength(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t codePoint = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (overlong || surrogate || codePoint > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+void appendHexEscape(std::string& out, unsigned value) {
+    static const char digits[] = "0123456789abcdef";
+    out += "\\u00";
+    out += digits[(value >> 4) & 0xFu];
+    out += digits[value & 0xFu];
+}
+
+// A JSON string. Bytes that are not UTF-8 (names may carry any byte) become
+// the code point of the same number, so every line stays valid JSON.
+void appendString(std::string& out, const std::string& text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            appendHexEscape(out, c);
+        } else if (c >= 0x80) {
+            const size_t length = utf8SequenceLength(text, i);
+            if (length == 0) {
+                appendHexEscape(out, c);
+            } else {
+                out.append(text, i, length);
+                i += length;
+                continue;
+            }
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+// Shortest text that reads back as the same double; JSON has no NaN or infinity.
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const auto converted = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, converted.ptr);
+}
+
+template <typename Integer>
+void appendInteger(std::string& out, Integer value) {
+    char buffer[24];
+    const auto converted = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, converted.ptr);
+}
+
+void appendKey(std::string& out, const char* key) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+}
+
+}  // namespace
+
+std::string traceLine(const CallRecord& call) {
+    std::string line = "{\"t_ms\":";
+    appendNumber(line, call.tMs);
+    appendKey(line, "op");
+    appendString(line, call.op);
+    if (call.slave) {
+        appendKey(line, "slave");
+        appendInteger(line, *call.slave);
+    }
+    if (call.name) {
+        appendKey(line, "name");
+        appendString(line, *call.name);
+    }
+    if (call.value) {
+        appendKey(line, "value");
+        appendNumber(line, *call.value);
+    }
+    if (call.values) {
+        appendKey(line, "values");
+        line += '[';
+        for (size_t i = 0; i < call.values->size(); ++i) {
+            if (i > 0)
+                line += ',';
+            appendNumber(line, (*call.values)[i]);
+        }
+        line += ']';
+    }
+    if (call.state) {
+        appendKey(line, "state");
+        appendInteger(line, *call.state);
+    }
+    if (call.task) {
+        appendKey(line, "task");
+        appendInteger(line, *call.task);
+    }
+    if (call.mode) {
+        appendKey(line, "mode");
+        appendInteger(line, *call.mode);
+    }
+    if (call.code) {
+        appendKey(line, "code");
+        appendInteger(line, *call.code);
+    }
+    if (call.text) {
+        appendKey(line, "text");
+        appendString(line, *call.text);
+    }
+    appendKey(line, "result");
+    appendInteger(line, call.result);
+    line += '}';
+    return line;
+}
+
+void CallLog::add(CallRecord call) {
+    writeTrace(call);
+    if (recording_)
+        records_.push_back(std::move(call));
+}
+
+void CallLog::setRecording(bool on) {
+    if (on)
+        records_.clear();
+    recording_ = on;
+}
+
+bool CallLog::at(size_t index, VelaSimCall& out) const {
+    if (index >= records_.size())
+        return false;
+    const CallRecord& call = records_[index];
+    out = VelaSimCall{};
+    out.t_ms = call.tMs;
+    out.op = call.op;
+    out.slave = call.slave.value_or(-1);
+    out.name = call.name ? call.name->c_str() : nullptr;
+    out.value = call.value.value_or(0.0);
+    if (call.values) {
+        out.values = call.values->data();
+        out.value_count = static_cast<int32_t>(call.values->size());
+    }
+    out.state = call.state.value_or(0);
+    out.task = call.task.value_or(0);
+    out.mode = call.mode.value_or(0);
+    out.code = call.code.value_or(0);
+    out.text = call.text ? call.text->c_str() : nullptr;
+    out.result = call.result;
+    return true;
+}
+
+// VELA_TRACE is looked at on every call, so a tool or test can start, stop or
+// move the trace while the process runs.
+void CallLog::writeTrace(const CallRecord& call) {
+    const char* setting = std::getenv("VELA_TRACE");
+    const std::string path = setting != nullptr ? setting : "";
+    if (path != tracePath_) {
+        trace_.reset();
+        tracePath_ = path;
+        if (!path.empty()) {
+            trace_.reset(std::fopen(path.c_str(), "a"));
+            if (!trace_ && unopenablePath_ != path) {
+                std::fprintf(stderr, "vela: cannot open the trace file %s\n", path.c_str());
+                unopenablePath_ = path;
+            }
+        }
+    }
+    if (!trace_)
+        return;
+    const std::string line = traceLine(call) + "\n";
+    std::fwrite(line.data(), 1, line.size(), trace_.get());
+    std::fflush(trace_.get());
+}
+
+}  // namespace vela::sim

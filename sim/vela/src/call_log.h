@@ -1,0 +1,63 @@
+// What went over the bus: each call as a record, kept in memory while recording
+// is on and written as one JSON line to the trace file named by VELA_TRACE.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vela/sim.h"
+
+namespace vela::sim {
+
+// One bus call; fields the call does not have stay empty and are left out of the trace.
+struct CallRecord {
+    double tMs = 0;
+    const char* op = "";
+    std::optional<int64_t> slave;
+    std::optional<std::string> name;
+    std::optional<double> value;
+    std::optional<std::vector<double>> values;
+    std::optional<int32_t> state;
+    std::optional<int32_t> task;
+    std::optional<int32_t> mode;
+    std::optional<uint32_t> code;
+    std::optional<std::string> text;
+    int64_t result = 0;
+};
+
+// The trace line of a call: one JSON object, without the newline.
+std::string traceLine(const CallRecord& call);
+
+class CallLog {
+public:
+    // Records the call when recording is on and appends it to the trace when VELA_TRACE is set.
+    void add(CallRecord call);
+
+    // Starting clears the record; stopping keeps it readable but adds nothing more.
+    void setRecording(bool on);
+    size_t count() const { return records_.size(); }
+    // Fills `out` with pointers into the kept record; false when out of range.
+    bool at(size_t index, VelaSimCall& out) const;
+    void clear() { records_.clear(); }
+
+private:
+    void writeTrace(const CallRecord& call);
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    bool recording_ = false;
+    // A deque: records never move, so pointers handed out stay valid until cleared.
+    std::deque<CallRecord> records_;
+    std::string tracePath_;
+    std::unique_ptr<std::FILE, FileCloser> trace_;
+    std::string unopenablePath_;  // reported once, not on every call
+};
+
+}  // namespace vela::sim

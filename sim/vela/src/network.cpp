@@ -1,0 +1,107 @@
+#include "network.h"
+
+#include <cstdio>
+
+#include "model_profiles.h"
+#include "network_file.h"
+
+namespace vela::sim {
+namespace {
+
+// Handles count up from a base that no small number (a slave position, a
+// boolean) can be mistaken for.
+constexpr BusHandle kFirstHandle = 0x4C420001;
+
+// Uses one failure of a rule (-1: unlimited); true when the rule has none left.
+bool spendOne(int32_t& remaining) {
+    if (remaining < 0)
+        return false;
+    return --remaining <= 0;
+}
+
+}  // namespace
+
+Simulator& simulator() {
+    static Simulator instance;
+    return instance;
+}
+
+const std::vector<Adapter>& adapters() {
+    static const std::vector<Adapter> list{
+        {"\\Device\\LBF_{6E1D4A20-37B9-4C5E-9F10-2A8B5C3D7E01}", "Simulated Lumabus adapter, port 1"},
+        {"\\Device\\LBF_{6E1D4A20-37B9-4C5E-9F10-2A8B5C3D7E02}", "Simulated Lumabus adapter, port 2"},
+    };
+    return list;
+}
+
+Network* Simulator::networkOf(BusHandle handle) const {
+    if (network && handle != 0 && network->handle == handle)
+        return network.get();
+    return nullptr;
+}
+
+Slave* Simulator::slaveAt(uint32_t position) const {
+    if (!network || position >= network->slaves.size())
+        return nullptr;
+    return network->slaves[position].get();
+}
+
+bool Simulator::takeOperationFailure(std::string_view op) {
+    for (auto rule = operationFailures.begin(); rule != operationFailures.end(); ++rule) {
+        if (rule->op != op)
+            continue;
+        if (spendOne(rule->remaining))
+            operationFailures.erase(rule);
+        return true;
+    }
+    return false;
+}
+
+bool Simulator::countCall() {
+    if (callsUntilFailure == 0)
+        return false;
+    return --callsUntilFailure == 0;
+}
+
+bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, bool hasName) {
+    for (auto rule = slave.failures.begin(); rule != slave.failures.end(); ++rule) {
+        if (rule->op != op)
+            continue;
+        if (rule->name && (!hasName || *rule->name != name))
+            continue;
+        if (spendOne(rule->remaining))
+            slave.failures.erase(rule);
+        return true;
+    }
+    return false;
+}
+
+BusHandle openNetwork(Simulator& sim, const std::string& path) {
+    NetworkDescription description = readNetworkFile(path);
+    auto network = std::make_unique<Network>();
+    network->handle = sim.lastHandle == 0 ? kFirstHandle : sim.lastHandle + 1;
+    sim.lastHandle = network->handle;
+    sim.lastLoadError = description.error;
+    if (!description.error.empty())
+        std::fprintf(stderr, "vela: %s (the network is opened without slaves)\n", description.error.c_str());
+    for (SlaveDescription& entry : description.slaves) {
+        auto slave = std::make_unique<Slave>();
+        slave->position = static_cast<uint32_t>(network->slaves.size());
+        slave->name = std::move(entry.name);
+        slave->model = std::move(entry.model);
+        slave->answers = entry.answers;
+        slave->failFirstReads = entry.failFirstReads;
+        applyProfile(*slave);
+        for (auto& [name, values] : entry.vars)
+            slave->vars.insert_or_assign(name, std::move(values));
+        for (const auto& [name, value] : entry.states)
+            slave->states.insert_or_assign(name, value);
+        slave->failures = std::move(entry.failures);
+        slave->behaviours = makeBehaviours(*slave);
+        network->slaves.push_back(std::move(slave));
+    }
+    sim.network = std::move(network);
+    return sim.network->handle;
+}
+
+}  // namespace vela::sim

@@ -1,0 +1,74 @@
+// The simulator's process-wide state: the open network, the injected failures
+// that belong to no slave, the adapters and the call log. The bus operations
+// and the control interface both work on it under its one lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "call_log.h"
+#include "slave.h"
+#include "vela/bus.h"
+
+namespace vela::sim {
+
+struct Network {
+    BusHandle handle = 0;
+    std::vector<std::unique_ptr<Slave>> slaves;  // by position; never moved once built
+    bool linkUp = true;
+    std::string selectedAdapter;
+};
+
+// A network adapter as BusGetAdapterInfo describes it.
+struct Adapter {
+    std::string_view identifier;
+    std::string_view description;
+};
+
+// Failures of operations that address no slave (e.g. "BusCheckLink").
+struct OperationFailure {
+    std::string op;
+    int32_t remaining = -1;
+};
+
+struct Simulator {
+    std::mutex mutex;
+    std::unique_ptr<Network> network;
+    BusHandle lastHandle = 0;
+    std::string lastLoadError;
+    // Bus calls still to go until the armed failure; 0 when none is armed.
+    uint64_t callsUntilFailure = 0;
+    std::vector<OperationFailure> operationFailures;
+    // The count BusGetAdapterCount reports instead of the real one, when set.
+    std::optional<int32_t> reportedAdapterCount;
+    CallLog log;
+
+    // The open network when `handle` is its handle, else null.
+    Network* networkOf(BusHandle handle) const;
+    // The slave at `position` of the open network, or null.
+    Slave* slaveAt(uint32_t position) const;
+    // Consumes the rule failing `op` now, if there is one.
+    bool takeOperationFailure(std::string_view op);
+    // Counts one bus call; true when it is the armed failing call.
+    bool countCall();
+};
+
+Simulator& simulator();
+
+// The virtual adapters of this machine.
+const std::vector<Adapter>& adapters();
+
+// Reads the network file `path` (a path of this system) and makes it the open
+// network under a new handle, replacing any open one. A bad file gives an empty
+// network; its message is kept in lastLoadError and returned.
+BusHandle openNetwork(Simulator& sim, const std::string& path);
+
+// Consumes the first failure rule of the slave matching op and name.
+bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, bool hasName);
+
+}  // namespace vela::sim
