@@ -6,6 +6,9 @@
 
 #include <array>
 
+#include "drive_faults.h"
+#include "drive_io.h"
+#include "drive_trigger.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -20,6 +23,14 @@ constexpr std::array<ModelInfo, 5> kModels{{
     {"RUNE", RUNE, "page6[16262]", "RUNE"},
     {"M3", M3, "page7[8]", "V8QXT"},
 }};
+
+// The defaults of the fault, I/O and trigger behaviours come after the rows of the tables.
+template <typename Row>
+std::vector<Row> withBehaviourRows(std::vector<Row> rows, std::initializer_list<std::vector<Row>> more) {
+    for (const std::vector<Row>& extra : more)
+        rows.insert(rows.end(), extra.begin(), extra.end());
+    return rows;
+}
 
 }  // namespace
 
@@ -43,7 +54,7 @@ std::string modelNames() {
 }
 
 const std::vector<DefaultVariable>& defaultVariables() {
-    static const std::vector<DefaultVariable> table{
+    static const std::vector<DefaultVariable> table = withBehaviourRows<DefaultVariable>({
         // Identity and firmware.
         {All, "ver_mdp", {102600}},
         {M3, "ver_mdp_new", {1, 2, 600}},  // firmware 102600: newer than 102512
@@ -105,12 +116,12 @@ const std::vector<DefaultVariable>& defaultVariables() {
         {All, "task_st", {0, 0, 0, 0}},
         // Output word of the I/O module.
         {RUNE, "lumaBus_DO", {0}},
-    };
+    }, {faultDefaultVariables(), triggerDefaultVariables()});
     return table;
 }
 
 const std::vector<DefaultState>& defaultStates() {
-    static const std::vector<DefaultState> table{
+    static const std::vector<DefaultState> table = withBehaviourRows<DefaultState>({
         {K5Family, "X_ready", 0},
         {All, "X_homed", 0},
         {All, "X_run", 0},
@@ -126,7 +137,7 @@ const std::vector<DefaultState>& defaultStates() {
         {M3, "P_OT", 0},
         {M3, "S_RDY", 0},
         {M3, "ALM", 0},
-    };
+    }, {faultDefaultStates(), ioDefaultStates()});
     return table;
 }
 

@@ -91,6 +91,9 @@ public:
     }
     // BusResetDrive.
     virtual void reset(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    // The drive cleared its faults and alarms (clear-error, reset): whichever behaviour
+    // runs those calls it on every behaviour.
+    virtual void faultsCleared(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
     virtual std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const {
         (void)slave; (void)stateName;

@@ -95,6 +95,22 @@ VELA_SIM_API(void) velasim_set_adapter_count(int32_t count);
 /** BusGetAdapterCount reports the real number of adapters again. */
 VELA_SIM_API(void) velasim_reset_adapters(void);
 
+/* --- Faults and alarms ------------------------------------------------------- */
+
+/**
+ * Raises a fault of a K5, K6 or K5R drive, or an alarm of an M3 drive, by its
+ * state name ("X_pe", "AL024"): the state goes on; on M3 also "ALM", and the
+ * alarm is logged with its own text. Clear-error and reset clear it. 0, or -1
+ * for no such slave or a name that is no fault or alarm of its model.
+ */
+VELA_SIM_API(int32_t) velasim_raise_fault(uint32_t slave, const char* state);
+/**
+ * Raises an alarm of an M3 drive as velasim_raise_fault does, logging logText
+ * (NULL: the alarm's own text); the bus hands out at most 255 characters of it.
+ * 0, or -1 for no such slave, a slave of another model or an unknown alarm.
+ */
+VELA_SIM_API(int32_t) velasim_raise_alarm(uint32_t slave, const char* alarm, const char* logText);
+
 /* --- Time ------------------------------------------------------------------ */
 
 /** Moves virtual time forward (no effect on the real clock). */
