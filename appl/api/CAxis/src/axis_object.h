@@ -59,6 +59,56 @@ public:
     int32_t SetTriggerPositionEndIndex(int32_t index);
     int32_t SetTriggerPositionStateArray(int32_t index, int32_t state);
 
+    // --- Motion parameters, commands, status and waits (motion_params.cpp, commands.cpp,
+    //     status.cpp, waits.cpp). Operations behind frame A make the connection check
+    //     first themselves; those behind frame B rely on the frame's check. ---
+    // Setters store the magnitude in the record before the drive write: 0, 10 or 21.
+    int32_t SetVel(double velocity);
+    int32_t SetAcc(double acceleration);
+    int32_t SetDec(double deceleration);
+    int32_t SetDecKill(double decKill);
+    int32_t SetSmoothTime(int32_t milliseconds);
+    int32_t SetInPosWidth(double width);
+    int32_t SetSwLimitPos(double upper, double lower);
+    // M3: rewrites the three ramp times from the stored velocity and accelerations.
+    int32_t PushRampTimesM3();
+    int32_t SetSwLimitEnabled(bool enabled);
+    int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill,
+                        int32_t smoothTime, double inPosWidth, double swLimitUpper, double swLimitLower);
+    int32_t GetSwLimitPos(double* upper, double* lower) const;
+
+    int32_t ServoOn();
+    int32_t ServoOff();
+    // Servo on or off through the inversion bit of the enable input (all models but M3).
+    int32_t SwitchEnableInput(bool on);
+    // M3: enables the drive and waits up to 3000 ms for "S_RDY".
+    int32_t EnableAndWaitReadyM3();
+    int32_t MoveAbsolute(double position, double velocity, double acceleration, double deceleration);
+    int32_t MoveRelative(double distance, double velocity, double acceleration, double deceleration);
+    // direction: +1 or -1; the sign of speed is ignored.
+    int32_t Jog(double speed, int direction);
+    int32_t StopMotion();
+    int32_t StartHome();
+    int32_t SetZero();
+    int32_t SendRAMtoFlash();
+    int32_t ResetDrive();
+    int32_t ClearError();
+
+    int32_t GetFeedbackPos(double* position);
+    int32_t GetFeedbackVel(double* velocity);
+    int32_t IsReady(VelaFlag* ready);
+    int32_t IsDriveReady(VelaFlag* ready);
+    int32_t IsHomed(VelaFlag* homed);
+    int32_t IsStopped(VelaFlag* stopped);
+    int32_t IsMoving(VelaFlag* moving);
+    int32_t IsSwLimitEn(VelaFlag* enabled) const;
+    int32_t IsHwLimit(VelaFlag* negative, VelaFlag* positive);
+    int32_t IsSwLimit(VelaFlag* lower, VelaFlag* upper);
+
+    int32_t WaitServoReady(uint32_t timeoutMs);
+    int32_t WaitHomeOver(uint32_t timeoutMs);
+    int32_t WaitMoveOver(uint32_t timeoutMs);
+
     bool isM3() const { return model == VELA_MODEL_M3; }
 
     // The record, in this order.

@@ -1,0 +1,266 @@
+// Commands that make a drive act: servo, moves, jogs, stop, homing, set zero,
+// save to flash, reset and clear error. None of them waits for a motion to end.
+//
+// The K5-family drives switch the servo and clear errors through digital input
+// functions: the drive names the input that carries each function by a state id
+// (80 + the input's bit), and the library flips that input's bit in the input
+// inversion mask "in_xor" instead of wiring the input.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "axis_object.h"
+#include "bus_access.h"
+#include "motion_names.h"
+#include "vela/platform.h"
+
+namespace vela {
+namespace {
+
+constexpr const char* kEnableInputId = "X_StIdenext";
+constexpr const char* kClearErrorInputId = "X_StIdClrErr";
+constexpr const char* kInputInversion = "in_xor";
+// State ids of input functions: 80 + the input's bit; below 80 the function is on no input.
+constexpr double kFirstInputStateId = 80.0;
+
+// M3 servo on: power-up settling time, then "S_RDY" polled every 100 ms for up to 3 s.
+constexpr uint32_t kM3PowerUpMs = 200;
+constexpr uint32_t kM3ReadyPollMs = 100;
+constexpr uint32_t kM3ReadyTimeoutMs = 3000;
+
+constexpr const char* kHomingFunction = "X_init_exec";
+constexpr const char* kM3HomeCommand = "app.home_cmd";
+constexpr size_t kRunFunctionBufferSize = 200;
+
+constexpr const char* kLocatePosition = "X_locate_pos";
+// Written to the set-zero flag: take "X_locate_pos" as the current position.
+constexpr double kSetPositionOrder = 2.0;
+
+// "comclrpage" takes the drive's order to copy its parameters to flash and reads
+// 0 again once the copy is done.
+constexpr const char* kFlashPage = "comclrpage";
+constexpr double kSaveToFlashOrder = 23205.0;
+constexpr double kFlashTimeoutMs = 3000.0;
+
+constexpr const char* kBusVoltage = "Vbus";
+constexpr int kResetPolls = 500;
+constexpr uint32_t kResetPollMs = 10;
+
+constexpr const char* kM3ClearError = "err.error_clear_flg";
+constexpr uint32_t kClearErrorPulseMs = 100;
+
+int32_t writeResult(int32_t busResult) { return busResult == 0 ? VELA_OK : VELA_ERR_VAR_WRITE; }
+
+// The inversion-mask bit of an input function's state id: id − 80, truncated,
+// modulo 32. Nothing for an id below 80 (or not a number): no input carries it.
+std::optional<uint32_t> inputBit(double stateId) {
+    if (!std::isfinite(stateId) || !(stateId >= kFirstInputStateId))
+        return std::nullopt;
+    return static_cast<uint32_t>(std::fmod(std::trunc(stateId - kFirstInputStateId), 32.0));
+}
+
+// The mask as the drive's 32-bit word: truncated, low 32 bits.
+uint32_t maskWord(double mask) {
+    if (!std::isfinite(mask))
+        return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(mask), 4294967296.0)));
+}
+
+double wordValue(uint32_t word) { return static_cast<double>(static_cast<int32_t>(word)); }
+
+// A move's parameters: an argument of exactly 0 takes the stored value. All three
+// setters run whatever the others gave; true when all succeeded.
+bool applyMoveParameters(CAxis& axis, double velocity, double acceleration, double deceleration) {
+    const bool velocitySet = axis.SetVel(velocity == 0.0 ? axis.vel : velocity) == VELA_OK;
+    const bool accelerationSet = axis.SetAcc(acceleration == 0.0 ? axis.acc : acceleration) == VELA_OK;
+    const bool decelerationSet = axis.SetDec(deceleration == 0.0 ? axis.dec : deceleration) == VELA_OK;
+    return velocitySet && accelerationSet && decelerationSet;
+}
+
+}  // namespace
+
+int32_t CAxis::SwitchEnableInput(bool on) {
+    double stateId = 0.0;
+    double mask = 0.0;
+    // Read unchecked: an unreadable id stays 0 and is refused below.
+    readVar(*this, kEnableInputId, &stateId);
+    readVar(*this, kInputInversion, &mask);
+    const std::optional<uint32_t> bit = inputBit(stateId);
+    if (!bit)
+        return VELA_ERR_FUNCTION_NOT_MAPPED;
+    // The K5R enable input is active low: its servo is on with the bit cleared.
+    const bool setBit = model == VELA_MODEL_K5R ? !on : on;
+    const uint32_t bitMask = 1u << *bit;
+    const uint32_t word = setBit ? maskWord(mask) | bitMask : maskWord(mask) & ~bitMask;
+    return writeResult(writeVar(*this, kInputInversion, wordValue(word)));
+}
+
+int32_t CAxis::ServoOn() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (!isM3())
+        return SwitchEnableInput(true) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
+    // Every step is attempted whatever the ones before it gave.
+    const bool channelSet = writeVar(*this, "access_channel", 0.0) == 0;
+    const bool powerSet = writeVar(*this, "pwron.led_run_fl", 1.0) == 0;
+    platform::sleepMs(kM3PowerUpMs);
+    const bool enabled = EnableAndWaitReadyM3() == VELA_OK;
+    return channelSet && powerSet && enabled ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+int32_t CAxis::EnableAndWaitReadyM3() {
+    writeVar(*this, "X_en", 1.0);
+    const uint32_t start = platform::tickCountMs();
+    for (;;) {
+        int32_t ready = 0;
+        // An unreadable ready state ends the wait as a success; the status queries
+        // that follow show what the servo really does.
+        if (readState(*this, "S_RDY", &ready) != 0 || ready == 1)
+            return VELA_OK;
+        // Unsigned difference: right across the wrap of the tick count.
+        if (platform::tickCountMs() - start >= kM3ReadyTimeoutMs)
+            return VELA_ERR_VAR_WRITE;
+        platform::sleepMs(kM3ReadyPollMs);
+    }
+}
+
+// The frame has checked the connection.
+int32_t CAxis::ServoOff() {
+    if (isM3())
+        return writeResult(writeVar(*this, "X_en", 0.0));
+    return SwitchEnableInput(false) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleration, double deceleration) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    // A target means nothing to a drive that does not know where its zero is:
+    // without homing, nothing at all is written.
+    int32_t homed = 0;
+    if (readState(*this, kHomedState, &homed) != 0 || homed != 1)
+        return VELA_ERR_NOT_HOMED;
+    if (!applyMoveParameters(*this, velocity, acceleration, deceleration))
+        return VELA_ERR_VAR_WRITE;
+    const double target = position * posScaleInv;
+    return writeResult(writeVar(*this, kTarget, isM3() ? roundM3(target) : target));
+}
+
+int32_t CAxis::MoveRelative(double distance, double velocity, double acceleration, double deceleration) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
+    // Relative to where the drive is commanded to be, not to where the encoder is.
+    double reference = 0.0;
+    const bool referenceRead = readVar(*this, kReferencePosition, &reference) == 0;
+    if (!parametersSet || !referenceRead)
+        return VELA_ERR_VAR_WRITE;
+    const double counts = distance * posScaleInv;
+    const double target = (isM3() ? roundM3(counts) : counts) + reference;
+    return writeResult(BusSetVarLong(kTarget, target, slaveIndex, process().networkHandle));
+}
+
+int32_t CAxis::Jog(double speed, int direction) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    const double magnitude = std::fabs(speed) * posScaleInv;
+    // A jog at 0 writes 0, not a negative zero.
+    const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
+    if (isM3()) {
+        if (speed == 0.0)
+            return writeResult(writeVar(*this, kStopCommand, 1.0));
+        return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
+    }
+    // The jog runs at most at the drive's maximum velocity; the record keeps the
+    // velocity of the moves.
+    if (writeVar(*this, kMaxVelocity, magnitude) != 0)
+        return VELA_ERR_VAR_WRITE;
+    return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
+}
+
+// The frame has checked the connection.
+int32_t CAxis::StopMotion() { return writeResult(writeVar(*this, kStopCommand, 1.0)); }
+
+int32_t CAxis::StartHome() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (isM3()) {
+        // M3 homes on command, and only with the servo on.
+        const int32_t servo = ServoOn();
+        const int32_t home = writeVar(*this, kM3HomeCommand, 1.0);
+        return servo == VELA_OK && home == 0 ? VELA_OK : VELA_ERR_FUNCTION_FAILED;
+    }
+    std::array<char, kRunFunctionBufferSize> buffer{};
+    const int32_t task = BusRunFunction(kHomingFunction, buffer.data(), slaveIndex, process().networkHandle);
+    return task == -1 ? VELA_ERR_FUNCTION_FAILED : VELA_OK;
+}
+
+int32_t CAxis::SetZero() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    const bool locateSet = writeVar(*this, kLocatePosition, 0.0) == 0;
+    const bool flagSet = writeVar(*this, motionNames(*this).setZeroFlag, kSetPositionOrder) == 0;
+    return locateSet && flagSet ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+int32_t CAxis::SendRAMtoFlash() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    int32_t ready = 0;
+    if (readState(*this, motionNames(*this).servoReady, &ready) != 0)
+        return VELA_ERR_STATE_READ;
+    if (ready == 1)
+        return VELA_ERR_SERVO_ON;
+    // A drive that never got the order would read 0 at once and pass for saved,
+    // and its parameters would be gone at the next power cycle.
+    if (writeVar(*this, kFlashPage, kSaveToFlashOrder) != 0)
+        return VELA_ERR_VAR_WRITE;
+    // The drive does not answer while it writes its flash; poll without pause,
+    // the first answer decides.
+    const double start = millisecondClock().nowMs();
+    for (;;) {
+        double page = 0.0;
+        if (readVar(*this, kFlashPage, &page) == 0)
+            return page == 0.0 ? VELA_OK : VELA_ERR_FLASH_NOT_CONFIRMED;
+        if (millisecondClock().nowMs() - start > kFlashTimeoutMs)
+            return VELA_ERR_TIMEOUT;
+    }
+}
+
+int32_t CAxis::ResetDrive() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    BusResetDrive(slaveIndex, process().networkHandle);
+    // The drive is back when it answers again; about 5 s of 10 ms polls.
+    for (int attempt = 1; attempt <= kResetPolls; ++attempt) {
+        platform::sleepMs(kResetPollMs);
+        double voltage = 0.0;
+        if (readVar(*this, kBusVoltage, &voltage) == 0)
+            return attempt == kResetPolls ? VELA_ERR_TIMEOUT : VELA_OK;
+    }
+    return VELA_ERR_TIMEOUT;
+}
+
+int32_t CAxis::ClearError() {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (isM3())
+        return writeResult(writeVar(*this, kM3ClearError, 1.0));
+    double stateId = 0.0;
+    double mask = 0.0;
+    if (readVar(*this, kClearErrorInputId, &stateId) != 0 || readVar(*this, kInputInversion, &mask) != 0)
+        return VELA_ERR_VAR_READ;
+    const std::optional<uint32_t> bit = inputBit(stateId);
+    if (!bit)
+        return VELA_ERR_FUNCTION_NOT_MAPPED;
+    // A pulse on the clear-error input: the bit set for 100 ms, then cleared,
+    // whatever it was before.
+    const uint32_t bitMask = 1u << *bit;
+    const uint32_t pulsed = maskWord(mask) | bitMask;
+    if (writeVar(*this, kInputInversion, wordValue(pulsed)) != 0)
+        return VELA_ERR_VAR_WRITE;
+    platform::sleepMs(kClearErrorPulseMs);
+    return writeResult(writeVar(*this, kInputInversion, wordValue(pulsed & ~bitMask)));
+}
+
+}  // namespace vela

@@ -1,0 +1,170 @@
+// Motion parameters: the record keeps them in user units, the drive in its own.
+//
+// A setter stores the magnitude of its argument before it writes the drive, so a
+// failed write still leaves the new value in the record. M3 drives keep the
+// velocity in their speed unit, accelerations as ramp times in ms and the
+// smoothing in quarter milliseconds; the other models take counts per second,
+// counts per second squared and smoothing steps of 0.5333 ms.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "axis_object.h"
+#include "bus_access.h"
+#include "motion_names.h"
+
+namespace vela {
+namespace {
+
+constexpr double kSmoothingStepMs = 0.5333;
+constexpr double kMinSmoothingSteps = 1.0;
+constexpr double kMaxSmoothingSteps = 500.0;
+constexpr double kQuarterMsPerMs = 4.0;
+constexpr const char* kSwLimitEnable = "X_sw_pos_prot_en";
+constexpr const char* kSwLimitLower = "X_sw1_pos";
+constexpr const char* kSwLimitUpper = "X_sw2_pos";
+
+int32_t writeResult(int32_t busResult) { return busResult == 0 ? VELA_OK : VELA_ERR_VAR_WRITE; }
+
+// M3 ramp time: the ms to reach `velocity` at `rate`; 0 for a rate of 0.
+double rampTimeMs(double velocity, double rate) {
+    return rate == 0.0 ? 0.0 : roundM3(velocity * 1000.0 / rate);
+}
+
+// Writes one acceleration-like parameter: counts per second squared, or on M3 a
+// ramp time from the stored velocity.
+int32_t writeRate(const CAxis& axis, const char* name, double rate) {
+    const double value = axis.isM3() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
+    return writeResult(writeVar(axis, name, value));
+}
+
+}  // namespace
+
+int32_t CAxis::SetVel(double velocity) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    vel = std::fabs(velocity);
+    if (!isM3())
+        return writeResult(writeVar(*this, velocityName(*this), vel * posScaleInv));
+    // The ramp times are relative to the velocity, so they change with it; the
+    // speed is written even when they could not be.
+    const int32_t ramps = PushRampTimesM3();
+    const int32_t speed = writeVar(*this, velocityName(*this), roundM3(vel * velScaleInv));
+    return ramps == VELA_OK && speed == 0 ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+int32_t CAxis::PushRampTimesM3() {
+    if (process().networkHandle == 0)
+        return VELA_ERR_NOT_CONNECTED;
+    const MotionNames& names = motionNames(*this);
+    const int32_t accResult = writeRate(*this, names.acceleration, acc);
+    const int32_t decResult = writeRate(*this, names.deceleration, dec);
+    const int32_t killResult = writeRate(*this, names.decKill, decKill);
+    return accResult == VELA_OK && decResult == VELA_OK && killResult == VELA_OK ? VELA_OK
+                                                                                 : VELA_ERR_VAR_WRITE;
+}
+
+int32_t CAxis::SetAcc(double acceleration) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    acc = std::fabs(acceleration);
+    return writeRate(*this, motionNames(*this).acceleration, acc);
+}
+
+int32_t CAxis::SetDec(double deceleration) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    dec = std::fabs(deceleration);
+    return writeRate(*this, motionNames(*this).deceleration, dec);
+}
+
+int32_t CAxis::SetDecKill(double killDeceleration) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    decKill = std::fabs(killDeceleration);
+    return writeRate(*this, motionNames(*this).decKill, decKill);
+}
+
+int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    // The magnitude of the lowest int32 does not fit an int32: the record keeps the highest.
+    const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
+    smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
+    const double ms = static_cast<double>(magnitude);
+    const double value = isM3() ? ms * kQuarterMsPerMs
+                                : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps,
+                                             kMaxSmoothingSteps);
+    return writeResult(writeVar(*this, motionNames(*this).smoothing, value));
+}
+
+int32_t CAxis::SetInPosWidth(double width) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    inPosWidth = std::fabs(width);
+    const double counts = inPosWidth * posScaleInv;
+    return writeResult(writeVar(*this, motionNames(*this).inPosWidth, isM3() ? roundM3(counts) : counts));
+}
+
+int32_t CAxis::SetSwLimitPos(double upper, double lower) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (isM3())
+        return VELA_ERR_NOT_AVAILABLE;
+    // Also refuses NaN limits: they compare false.
+    if (!(upper > lower))
+        return VELA_ERR_VAR_WRITE;
+    swLimit2Pos = upper;
+    swLimit1Pos = lower;
+    // A neutral pair first, then the new one; each write attempted whatever the others gave.
+    const int32_t results[] = {
+        writeVar(*this, kSwLimitLower, 0.0),
+        writeVar(*this, kSwLimitUpper, 1.0),
+        writeVar(*this, kSwLimitLower, lower * posScaleInv),
+        writeVar(*this, kSwLimitUpper, upper * posScaleInv),
+    };
+    return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; })
+               ? VELA_OK
+               : VELA_ERR_VAR_WRITE;
+}
+
+// The frame has checked the connection. Unlike the setters, the record changes
+// only once the drive has taken the new setting.
+int32_t CAxis::SetSwLimitEnabled(bool enabled) {
+    if (isM3())
+        return VELA_ERR_NOT_AVAILABLE;
+    if (writeVar(*this, kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
+        return VELA_ERR_VAR_WRITE;
+    swLimitEnabled = enabled ? 1 : 0;
+    return VELA_OK;
+}
+
+int32_t CAxis::InitialAxis(double velocity, double acceleration, double deceleration, double killDeceleration,
+                           int32_t smoothing, double width, double swLimitUpper, double swLimitLower) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    // Every step is attempted whatever the ones before it gave.
+    bool allDone = SetVel(velocity) == VELA_OK;
+    allDone = SetAcc(acceleration) == VELA_OK && allDone;
+    allDone = SetDec(deceleration) == VELA_OK && allDone;
+    allDone = SetDecKill(killDeceleration) == VELA_OK && allDone;
+    allDone = SetSmoothTime(smoothing) == VELA_OK && allDone;
+    allDone = SetInPosWidth(width) == VELA_OK && allDone;
+    // M3 drives have no software limits here; its two arguments are ignored.
+    if (!isM3())
+        allDone = SetSwLimitPos(swLimitUpper, swLimitLower) == VELA_OK && allDone;
+    return allDone ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+// The frame has checked the connection.
+int32_t CAxis::GetSwLimitPos(double* upper, double* lower) const {
+    if (isM3())
+        return VELA_ERR_NOT_AVAILABLE;
+    *upper = swLimit2Pos;
+    *lower = swLimit1Pos;
+    return VELA_OK;
+}
+
+}  // namespace vela
