@@ -83,6 +83,11 @@ public:
     virtual void functionStarted(Slave& slave, std::string_view name, double nowMs) {
         (void)slave; (void)name; (void)nowMs;
     }
+    // After a task running drive function `name` was killed before its end (BusKillTask):
+    // behaviours acting on that function stop acting here.
+    virtual void functionKilled(Slave& slave, std::string_view name, double nowMs) {
+        (void)slave; (void)name; (void)nowMs;
+    }
     // BusKillTask: the result, or nullopt when not handled (none: failure).
     virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask,
                                             int32_t mode, double nowMs) {
