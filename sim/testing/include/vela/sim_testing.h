@@ -72,4 +72,17 @@ public:
     void clear();
 };
 
+// One line of a VELA_TRACE file, parsed: the call, and the keys in the order
+// the line gives them (absent fields keep their defaults in `call`).
+struct TraceLine {
+    Call call;
+    std::vector<std::string> keys;
+};
+
+// Parses one trace line; throws std::runtime_error when it is not a JSON object
+// of the trace's fields (numbers, strings, an array of numbers, null).
+TraceLine parseTraceLine(const std::string& line);
+// Every line of a trace file, parsed; an absent file has none.
+std::vector<TraceLine> readTrace(const std::string& path);
+
 }  // namespace vela::testing
