@@ -1,0 +1,230 @@
+// The motion and drive buttons, the selection rule and the servo and limit buttons.
+#include <gmock/gmock.h>
+
+#include "console_fixture.h"
+
+namespace pendra::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Commands : public ConsoleTest {};
+
+TEST_F(Commands, EveryPerAxisButtonWithoutSelectionOnlyAsksForOne) {
+    for (const int button : {idc::Home, idc::Move, idc::Enable, idc::Disable, idc::JogPlus, idc::JogMinus,
+                             idc::Zero, idc::Reset, idc::SwLimitEn, idc::SwLimitDis, idc::SetVel, idc::SetAcc,
+                             idc::SetDec, idc::SetDecKill, idc::SetSmoothTime, idc::SetInPosWidth}) {
+        spy_.clear();
+        markLog();
+        click(button);
+        EXPECT_THAT(newLogLines(), ElementsAre("Please Choose Dazo")) << "button " << button;
+        EXPECT_THAT(spy_.calls(), IsEmpty()) << "button " << button;
+    }
+}
+
+TEST_F(Commands, SelectionFollowsTheCheckedRadio) {
+    connectLinearXRotaryY();
+    spy_.clear();
+    click(idc::Zero);
+    click(idc::ControlY);
+    spy_.clear();
+    markLog();
+    click(idc::Zero);
+    EXPECT_THAT(spy_.calls("VELA_SetZero"), ElementsAre("VELA_SetZero(Y)"));
+    EXPECT_THAT(newLogLines(), ElementsAre("Y::  Current point is set as zero"));
+}
+
+TEST_F(Commands, SelectingAnAxisLogsAndRefreshes) {
+    connectLinearXRotaryY();
+    spy_.clear();
+    markLog();
+    click(idc::ControlY);
+    EXPECT_THAT(newLogLines(), ElementsAre("Y::  Dazo is selected."));
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_IsReady(Y, &)", "VELA_IsSwLimitEn(Y, &)", "VELA_GetAxisName(Y, &)",
+                                          "VELA_GetVel(Y, &)", "VELA_GetAcc(Y, &)", "VELA_GetDec(Y, &)",
+                                          "VELA_GetDecKill(Y, &)", "VELA_GetSmoothTime(Y, &)",
+                                          "VELA_GetInPosWidth(Y, &)"));
+}
+
+// One row per single-command button: the library calls on X and the lines it logs.
+struct CommandCase {
+    int button;
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+};
+
+TEST_F(Commands, EachButtonCallsTheLibraryAndLogs) {
+    const CommandCase cases[] = {
+        {idc::Enable, {"VELA_ServoOn(X)", "VELA_WaitServoReady(X, 1000)"}, {"X::  Servo ready"}},
+        {idc::Home,
+         {"VELA_StartHome(X)", "VELA_WaitHomeOver(X, 25000)"},
+         {"X::  Home process is started", "X::  Home process is completed"}},
+        {idc::JogPlus, {"VELA_JogPositive(X, 1000)"}, {"X::  Jog moving in the positive direction..."}},
+        {idc::JogMinus, {"VELA_JogNegative(X, 1000)"}, {"X::  Jog moving in the negative direction..."}},
+        {idc::Zero, {"VELA_SetZero(X)"}, {"X::  Current point is set as zero"}},
+        {idc::SwLimitEn, {"VELA_EnableSwLimit(X)"}, {"X::  Software limit protection is enabled."}},
+        {idc::SwLimitDis, {"VELA_DisableSwLimit(X)"}, {"X::  Software limit protection is disabled."}},
+        {idc::Disable, {"VELA_ServoOff(X)"}, {"X::  Servo off"}},
+        {idc::Reset, {"VELA_ResetDrive(X)"}, {"X::  Reset drive..."}},
+    };
+    connectLinearXRotaryY();
+    for (const CommandCase& c : cases) {
+        spy_.clear();
+        markLog();
+        click(c.button);
+        std::vector<std::string> commands;
+        for (const std::string& call : spy_.calls())
+            if (!call.starts_with("VELA_GetAxisName") && !call.starts_with("VELA_IsReady") &&
+                !call.starts_with("VELA_IsSwLimitEn"))
+                commands.push_back(call);
+        EXPECT_EQ(commands, c.calls) << "button " << c.button;
+        EXPECT_EQ(newLogLines(), c.lines) << "button " << c.button;
+    }
+}
+
+TEST_F(Commands, HomeLogsItsFirstLineBeforeTheWait) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    spy_.clear();
+    click(idc::Home);
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StartHome(X)", "VELA_GetAxisName(X, &)",
+                                          "VELA_WaitHomeOver(X, 25000)", "VELA_GetAxisName(X, &)"));
+}
+
+TEST_F(Commands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    host_.pauses.clear();
+    const double before = velasim_now_ms();
+    click(idc::Disable);
+    EXPECT_THAT(host_.pauses, ElementsAre(100u));
+    EXPECT_GE(velasim_now_ms() - before, 100.0);
+    EXPECT_TRUE(host_.isEnabled(idc::Enable));
+    EXPECT_FALSE(host_.isEnabled(idc::Disable));
+}
+
+TEST_F(Commands, ServoAndLimitButtonsFollowTheSelectedAxis) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    EXPECT_FALSE(host_.isEnabled(idc::Enable));
+    EXPECT_TRUE(host_.isEnabled(idc::Disable));
+    click(idc::SwLimitEn);
+    EXPECT_FALSE(host_.isEnabled(idc::SwLimitEn));
+    EXPECT_TRUE(host_.isEnabled(idc::SwLimitDis));
+    click(idc::SwLimitDis);
+    EXPECT_TRUE(host_.isEnabled(idc::SwLimitEn));
+    EXPECT_FALSE(host_.isEnabled(idc::SwLimitDis));
+    // Y is still off.
+    click(idc::ControlY);
+    EXPECT_TRUE(host_.isEnabled(idc::Enable));
+    EXPECT_FALSE(host_.isEnabled(idc::Disable));
+}
+
+TEST_F(Commands, UpdateButtonStatesKeepsTheButtonsWithoutSelection) {
+    host_.enableWindow(idc::Enable, false);
+    host_.enableWindow(idc::SwLimitDis, true);
+    spy_.clear();
+    dialog_.UpdateButtonStates();
+    EXPECT_THAT(spy_.calls(), IsEmpty());
+    EXPECT_FALSE(host_.isEnabled(idc::Enable));
+    EXPECT_TRUE(host_.isEnabled(idc::SwLimitDis));
+}
+
+TEST_F(Commands, UpdateButtonStatesFallsBackWhenNotConnected) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    click(idc::SwLimitEn);
+    linkedAxisLibrary().VELA_Disconnect();
+    dialog_.UpdateButtonStates();
+    EXPECT_TRUE(host_.isEnabled(idc::Enable));
+    EXPECT_FALSE(host_.isEnabled(idc::Disable));
+    EXPECT_TRUE(host_.isEnabled(idc::SwLimitEn));
+    EXPECT_FALSE(host_.isEnabled(idc::SwLimitDis));
+}
+
+// Move: typed text, homed state and unit type against the call made and the line logged.
+struct MoveCase {
+    const char* typed;
+    bool homed;
+    int unitType;
+    const char* call;
+    const char* line;
+};
+
+TEST_F(Commands, MoveUsesTheTypedNumberAndTheHomedState) {
+    const MoveCase cases[] = {
+        {"10", true, VELA_UNIT_MM, "VELA_MoveAbsolute(X, 10, 0, 0, 0)", "X::  Absolute moving to 10.000 mm..."},
+        {"10", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 10, 0, 0, 0)", "X::  Relative moving 10.000 mm..."},
+        {"100", true, VELA_UNIT_DEGREE, "VELA_MoveAbsolute(X, 100, 0, 0, 0)",
+         "X::  Absolute moving to 100.000 deg..."},
+        {"", true, VELA_UNIT_MM, "VELA_MoveAbsolute(X, 0, 0, 0, 0)", "X::  Absolute moving to 0.000 mm..."},
+        {"", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 0, 0, 0, 0)", "X::  Relative moving 0.000 mm..."},
+        {"12abc", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 12, 0, 0, 0)", "X::  Relative moving 12.000 mm..."},
+        {"-2.5", false, -1, "VELA_MoveRelative(X, -2.5, 0, 0, 0)", "X::  Relative moving -2.500 ..."},
+        {"1%s", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 1, 0, 0, 0)", "X::  Relative moving 1.000 mm..."},
+    };
+    click(idc::EnableX);
+    for (const MoveCase& c : cases) {
+        if (c.unitType >= 0)
+            host_.setComboSelection(idc::UnitX, c.unitType);
+        else
+            host_.typeInCombo(idc::UnitX, "none");
+        click(idc::Connect);
+        ASSERT_NE(g_axisX, nullptr);
+        velasim_set_state(kSlaveX, "X_homed", c.homed ? 1 : 0);
+        host_.type(idc::MoveDistance, c.typed);
+        spy_.clear();
+        markLog();
+        click(idc::Move);
+        EXPECT_THAT(spy_.calls(), ElementsAre("VELA_IsHomed(X, &)", c.call, "VELA_GetAxisName(X, &)"))
+            << '"' << c.typed << '"';
+        EXPECT_THAT(newLogLines(), ElementsAre(c.line)) << '"' << c.typed << '"';
+    }
+}
+
+TEST_F(Commands, AbsoluteMoveWritesTheTargetInDriveCounts) {
+    connectLinearXRotaryY();
+    velasim_set_state(kSlaveX, "X_homed", 1);
+    host_.type(idc::MoveDistance, "10");
+    vela::testing::CallRecorder recorder;
+    click(idc::Move);
+    const auto targets = recorder.calls("BusSetVar", "X_trg");
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].slave, kSlaveX);
+    EXPECT_DOUBLE_EQ(targets[0].value, 10.0 * 1000.0);
+}
+
+TEST_F(Commands, StopMotionStopsBothSlotsWhateverIsSelected) {
+    click(idc::EnableX);
+    click(idc::Connect);
+    host_.setChecked(idc::ControlX, false);
+    spy_.clear();
+    markLog();
+    click(idc::StopMotion);
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StopMotion(X)", "VELA_StopMotion(null)"));
+    EXPECT_THAT(newLogLines(), ElementsAre("All axis motion is stopped!"));
+}
+
+TEST_F(Commands, StopMotionWithoutAnyAxisStillLogs) {
+    spy_.clear();
+    click(idc::StopMotion);
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StopMotion(null)", "VELA_StopMotion(null)"));
+    EXPECT_THAT(host_.logLines(), ElementsAre("All axis motion is stopped!"));
+}
+
+TEST_F(Commands, EnableHomeMoveOnTheSimulatedDrive) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    click(idc::Home);
+    VelaFlag homed = 0;
+    linkedAxisLibrary().VELA_IsHomed(g_axisX, &homed);
+    EXPECT_EQ(homed, 1);
+    host_.type(idc::MoveDistance, "10");
+    markLog();
+    click(idc::Move);
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Absolute moving to 10.000 mm..."));
+}
+
+}  // namespace
+}  // namespace pendra::testing

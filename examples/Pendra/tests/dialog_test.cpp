@@ -1,0 +1,85 @@
+// The message log, closing, the system menu and the message map.
+#include <gmock/gmock.h>
+
+#include "console_fixture.h"
+
+namespace pendra::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Dialog : public ConsoleTest {};
+
+TEST_F(Dialog, LogLinePrefixes) {
+    dialog_.AppendLog("no axis", nullptr);
+    // Before a connect the library cannot give the name: the prefix is left with its separator.
+    const AxisHandle unbound = linkedAxisLibrary().VELA_CreateAxis("Q", 0, 0, 0);
+    dialog_.AppendLog("unbound", unbound);
+    linkedAxisLibrary().VELA_DestroyAxis(unbound);
+    EXPECT_EQ(host_.windowText(idc::Log), "no axis\r\n::  unbound\r\n");
+}
+
+TEST_F(Dialog, LogPrefixOfAConnectedAxisIsItsName) {
+    connectLinearXRotaryY();
+    markLog();
+    dialog_.AppendLog("50%", g_axisY);
+    EXPECT_THAT(newLogLines(), ElementsAre("Y::  50%"));
+}
+
+TEST_F(Dialog, TwelveCharacterNameFitsItsBuffer) {
+    root_.writeNetwork(vela::testing::slaveToml("ABCDEFGHIJKL", "K5"));
+    click(idc::EnableX);
+    host_.type(idc::NameX, "ABCDEFGHIJKL");
+    click(idc::Connect);
+    markLog();
+    click(idc::Zero);
+    EXPECT_THAT(newLogLines(), ElementsAre("ABCDEFGHIJKL::  Current point is set as zero"));
+}
+
+TEST_F(Dialog, LogShowsTheNewestLineAfterManyLines) {
+    for (int line = 0; line < 40; ++line)
+        dialog_.AppendLog("line " + std::to_string(line), nullptr);
+    const MemoryHost::Control& log = host_.control(idc::Log);
+    const int newest = 39;
+    EXPECT_GE(newest, log.firstVisibleLine);
+    EXPECT_LT(newest, log.firstVisibleLine + host_.visibleLines(idc::Log));
+}
+
+TEST_F(Dialog, CloseDisconnectsAndDestroysBothAxes) {
+    connectLinearXRotaryY();
+    spy_.clear();
+    dialog_.OnClose();
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_Disconnect()", "VELA_DestroyAxis(X)", "VELA_DestroyAxis(Y)"));
+    int32_t state = -1;
+    EXPECT_EQ(linkedAxisLibrary().VELA_GetComSuccess(&state), 0);
+    // A tick that was already queued reaches no freed axis.
+    spy_.clear();
+    dialog_.OnTimer(kFeedbackTimerId);
+    EXPECT_THAT(spy_.calls(),
+                ElementsAre("VELA_GetComSuccess(&)", "VELA_GetFeedbackPos(null, &)", "VELA_GetFeedbackVel(null, &)"));
+}
+
+TEST_F(Dialog, CloseWithoutAxesOnlyDisconnects) {
+    spy_.clear();
+    dialog_.OnClose();
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_Disconnect()"));
+}
+
+TEST_F(Dialog, AboutEntryOpensTheAboutBox) {
+    EXPECT_TRUE(dialog_.OnSysCommand(kAboutCommandId));
+    // The system may set the low four bits.
+    EXPECT_TRUE(dialog_.OnSysCommand(kAboutCommandId | 0x3u));
+    EXPECT_EQ(host_.aboutBoxRuns, 2);
+    const unsigned kCloseCommand = 0xF060;
+    EXPECT_FALSE(dialog_.OnSysCommand(kCloseCommand));
+    EXPECT_EQ(host_.aboutBoxRuns, 2);
+}
+
+TEST_F(Dialog, ControlsWithoutHandlerAreNotInTheMessageMap) {
+    for (const int id : {idc::FirstSetting, idc::RootArven, idc::RootVorlin, idc::Log, idc::LampReady})
+        EXPECT_FALSE(dialog_.OnCommand(id)) << id;
+    EXPECT_TRUE(dialog_.OnCommand(idc::StopMotion));
+}
+
+}  // namespace
+}  // namespace pendra::testing
