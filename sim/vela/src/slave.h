@@ -52,6 +52,8 @@ struct Slave {
 // a slave, in order, around each access; a hook that does not apply to a
 // behaviour keeps its default. Behaviours keep their own state in their object
 // and evaluate time in closed form from `nowMs` (the platform clock): no threads.
+// Hooks run under the simulator's lock: they must not call the bus operations
+// or the control interface (vela/sim.h).
 class DriveBehaviour {
 public:
     virtual ~DriveBehaviour() = default;
