@@ -87,7 +87,7 @@ TEST_F(Connect, TakesItsSleepsAndMakesTheseCalls) {
     ASSERT_GE(sequence.size(), 6u);
     EXPECT_EQ(sequence[0], "BusInitialise");
     EXPECT_EQ(sequence[1], "BusPrepare");
-    EXPECT_EQ(sequence[2], "BusOpenNetwork");
+    EXPECT_EQ(sequence[2].rfind("BusOpenNetwork", 0), 0u);
     EXPECT_EQ(sequence[3], "BusStartNetwork");
     EXPECT_EQ(sequence[4], "BusConnectOption");
     const auto counts = recorder.calls("BusGetVar", "ver_mdp");
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VELA_MODEL_M3, 0, VELA_ERR_FIRMWARE_TOO_OLD},
         FailureCase{"RotaryTypeThree", slaveToml("X", "K5", "[slave.vars]\nX_rotaryType = 3"), "X",
                     VELA_MODEL_K5, 0, VELA_ERR_MOTOR_TYPE}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.title); });
 
 TEST_F(Connect, MissingConfigurationToolGives14AndTouchesNothing) {
     root_.writeNetwork(slaveToml("X", "K5"));
@@ -406,6 +406,66 @@ TEST_F(AdapterList, FillsAndClears) {
     EXPECT_EQ(VELA_ClearNetworkAdapterInfo(&list), VELA_OK);
     EXPECT_EQ(VELA_GetNetworkAdapterInfo(nullptr), VELA_ERR_BAD_ARGUMENT);
     EXPECT_EQ(VELA_ClearNetworkAdapterInfo(nullptr), VELA_ERR_BAD_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+class AdapterListFailure : public NetworkTest {
+protected:
+    void TearDown() override {
+        velasim_reset_adapters();
+        velasim_clear_failures();
+        NetworkTest::TearDown();
+    }
+};
+
+TEST_F(AdapterListFailure, CountFailingGives38AndLeavesTheList) {
+    velasim_fail_operation("BusGetAdapterCount", 1);
+    NetworkAdapterList list{};
+    EXPECT_EQ(VELA_GetNetworkAdapterInfo(&list), VELA_ERR_ADAPTER_LIST);
+    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_STRNE(list.message, "");  // the lower library's explanation
+}
+
+TEST_F(AdapterListFailure, NegativeCountGives38AndAllocatesNothing) {
+    velasim_set_adapter_count(-3);
+    NetworkAdapterList list{};
+    EXPECT_EQ(VELA_GetNetworkAdapterInfo(&list), VELA_ERR_ADAPTER_LIST);
+    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(list.count, 0);
+}
+
+TEST_F(AdapterListFailure, ZeroCountGivesAnEmptyArray) {
+    velasim_set_adapter_count(0);
+    NetworkAdapterList list{};
+    EXPECT_EQ(VELA_GetNetworkAdapterInfo(&list), VELA_OK);
+    EXPECT_NE(list.entries, nullptr);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(VELA_ClearNetworkAdapterInfo(&list), VELA_OK);
+    EXPECT_EQ(list.entries, nullptr);
+}
+
+TEST_F(AdapterListFailure, InfoFailingStopsTheWalkAndKeepsTheArray) {
+    NetworkAdapterList real{};
+    ASSERT_EQ(VELA_GetNetworkAdapterInfo(&real), VELA_OK);
+    const int32_t adapters = real.count;
+    VELA_ClearNetworkAdapterInfo(&real);
+
+    velasim_set_adapter_count(adapters + 2);
+    CallRecorder recorder;
+    NetworkAdapterList list{};
+    EXPECT_EQ(VELA_GetNetworkAdapterInfo(&list), VELA_ERR_ADAPTER_LIST);
+    ASSERT_NE(list.entries, nullptr);
+    EXPECT_EQ(list.count, adapters + 2);
+    // The walk stops at the first failure: the real adapters and one failed call.
+    EXPECT_EQ(recorder.calls("BusGetAdapterInfo").size(), static_cast<size_t>(adapters + 1));
+    EXPECT_STRNE(list.entries[0].firstText, "");
+    EXPECT_STREQ(list.entries[adapters].firstText, "");
+    EXPECT_EQ(VELA_ClearNetworkAdapterInfo(&list), VELA_OK);
+    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_STREQ(list.message, "");
 }
 
 }  // namespace

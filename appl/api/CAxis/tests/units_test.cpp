@@ -56,22 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "X_rotaryType = 1\nX_display_perrev = 0.5\nver_mdp_new = [1, 2, 512]", 180.0, 1.0 / 180, 6.0,
                  kSixthSingle},
         UnitCase{"M3MillimetresSingleLoop", "M3", 4, 1,
-                 "X_rotaryType = 0\nX_display_permm = 1000\nX_dualloop.all = 3\nver_mdp_new = [1, 2, 600]", 0.001,
+                 "X_rotaryType = 0\nX_display_permm = 1000\n\"X_dualloop.all\" = 3\nver_mdp_new = [1, 2, 600]", 0.001,
                  1000, 1, 1},
         UnitCase{"M3MillimetresOldFirmwareSwaps", "M3", 4, 1,
-                 "X_rotaryType = 0\nX_display_permm = 1000\nX_dualloop.all = 0\nver_mdp_new = [1, 2, 512]", 1000,
+                 "X_rotaryType = 0\nX_display_permm = 1000\n\"X_dualloop.all\" = 0\nver_mdp_new = [1, 2, 512]", 1000,
                  0.001, 1, 1},
         UnitCase{"M3MillimetresDualLoop", "M3", 4, 1,
-                 "X_rotaryType = 0\nX_display_permm = 1000\nX_dualloop.all = 17\nX_umperrev_act = 5000\n"
+                 "X_rotaryType = 0\nX_display_permm = 1000\n\"X_dualloop.all\" = 17\nX_umperrev_act = 5000\n"
                  "ver_mdp_new = [1, 2, 600]",
                  0.001, 1000, 5000 * 0.0010000000474974513 / 60, 12.0},
         UnitCase{"M3DualLoopWithoutPitchKeepsVelocityOne", "M3", 4, 1,
-                 "X_rotaryType = 0\nX_display_permm = 1000\nX_dualloop.all = 1\nX_umperrev_act = 0\n"
+                 "X_rotaryType = 0\nX_display_permm = 1000\n\"X_dualloop.all\" = 1\nX_umperrev_act = 0\n"
                  "ver_mdp_new = [1, 2, 600]",
                  0.001, 1000, 1, 1},
         UnitCase{"M3DisplayZeroKeepsOne", "M3", 4, 1,
                  "X_rotaryType = 0\nX_display_permm = 0\nver_mdp_new = [1, 2, 600]", 1, 1, 1, 1}),
-    [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.title); });
+    [](const ::testing::TestParamInfo<UnitCase>& row) { return std::string(row.param.title); });
 
 class ReadBack : public NetworkTest {};
 
@@ -126,7 +126,7 @@ TEST_F(ReadBack, M3RampTimesBecomeAccelerations) {
 
 TEST_F(ReadBack, M3LinearMotorReadsPt585) {
     root_.writeNetwork(slaveToml("A", "M3",
-                                 "[slave.vars]\nX_rotaryType = 0\nX_display_permm = 1000\nX_dualloop.all = 0\n"
+                                 "[slave.vars]\nX_rotaryType = 0\nX_display_permm = 1000\n\"X_dualloop.all\" = 0\n"
                                  "ver_mdp_new = [1, 2, 600]\nPt533 = 100\nPt585 = 7"));
     AxisHandle axis = create("A", VELA_UNIT_MM, VELA_MODEL_M3);
     ASSERT_EQ(VELA_ConnectLumabus(0), VELA_OK);
