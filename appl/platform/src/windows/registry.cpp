@@ -1,0 +1,21 @@
+// Registry keys: opened for reading and closed again at once.
+#include "vela/platform.h"
+
+#include <windows.h>
+
+namespace vela::platform {
+
+bool registryKeyExists(Hive hive, const char* subKey) {
+    if (subKey == nullptr)
+        return false;
+    // KEY_WOW64_32KEY: the configuration tool is a 32-bit program and writes the
+    // 32-bit view; a 64-bit process must look there too.
+    HKEY root = hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+}  // namespace vela::platform

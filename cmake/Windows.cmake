@@ -1,0 +1,65 @@
+# The Windows deliverables, cross-built with mingw-w64 (see docs/windows.md):
+# the folder ready to ship, the console's Win32 front and the tests that run the
+# Windows programs under wine. Included from the top-level CMakeLists.txt on
+# Windows builds.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsImportByOrdinal.cmake)
+
+# The Linux suites reach the registry and the root folder through the Linux
+# stand-ins; on Windows those are the real services, which these tests use.
+option(VELA_BUILD_WINE_TESTS "Build the tests of the Windows programs (run under wine)" ${PROJECT_IS_TOP_LEVEL})
+
+if(VELA_BUILD_CONSOLE AND EXISTS ${PROJECT_SOURCE_DIR}/examples/Pendra/win32/CMakeLists.txt)
+  add_subdirectory(examples/Pendra/win32)
+endif()
+
+if(VELA_BUILD_WINE_TESTS)
+  if(NOT VELA_BUILD_TESTS)
+    enable_testing()
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+  endif()
+  add_subdirectory(appl/api/CAxis/tests/windows)
+endif()
+
+# --- The folder ready to ship -----------------------------------------------------
+#
+# dist/: axis.dll with its import library axis.lib and vela/axis.h, the simulated
+# network vela.dll, the platform layer both share, Pendra.exe, and the default
+# root (network files and registry keys) with the script that installs it.
+set(VELA_DIST_DIR ${PROJECT_BINARY_DIR}/dist CACHE PATH "Folder of the Windows deliverables")
+
+# The registry keys of the default root, one per folder under sim/root/registry, as
+# a .reg file for the 32-bit view ("reg import ... /reg:32").
+set(VELA_ROOT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/sim/root)
+file(GLOB_RECURSE VELA_ROOT_KEY_MARKERS CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/registry/*/.keep)
+set(VELA_ROOT_REG_TEXT "REGEDIT4\r\n")
+foreach(marker ${VELA_ROOT_KEY_MARKERS})
+  get_filename_component(key_folder ${marker} DIRECTORY)
+  file(RELATIVE_PATH key ${VELA_ROOT_SOURCE_DIR}/registry ${key_folder})
+  string(REGEX REPLACE "^HKLM/" "HKEY_LOCAL_MACHINE/" key ${key})
+  string(REGEX REPLACE "^HKCU/" "HKEY_CURRENT_USER/" key ${key})
+  string(REPLACE "/" "\\" key ${key})
+  string(APPEND VELA_ROOT_REG_TEXT "\r\n[${key}]\r\n")
+endforeach()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows_root/registry.reg CONTENT "${VELA_ROOT_REG_TEXT}")
+
+set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE:vela>
+                    $<TARGET_FILE:vela_platform> ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd)
+set(VELA_DIST_DEPENDS axis vela vela_platform)
+if(TARGET Pendra)
+  list(APPEND VELA_DIST_FILES $<TARGET_FILE:Pendra>)
+  list(APPEND VELA_DIST_DEPENDS Pendra)
+endif()
+file(GLOB_RECURSE VELA_ROOT_NETWORK_FILES CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/C/*)
+add_custom_target(windows_dist ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELA_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELA_DIST_DIR}/vela ${VELA_DIST_DIR}/root
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_FILES} ${VELA_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h ${VELA_DIST_DIR}/vela
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VELA_ROOT_SOURCE_DIR}/C ${VELA_DIST_DIR}/root/C
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/windows_root/registry.reg ${VELA_DIST_DIR}/root
+  DEPENDS ${VELA_DIST_DEPENDS} ${VELA_ROOT_NETWORK_FILES} ${VELA_ROOT_KEY_MARKERS}
+          ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
+  COMMENT "Windows deliverables in ${VELA_DIST_DIR}"
+  VERBATIM)

@@ -1,0 +1,30 @@
+# Script: writes an export table whose entries keep their ordinals and lose their
+# names (NONAME), for an import library that binds by ordinal.
+#   cmake -DINPUT=in.def -DOUTPUT=out.def [-DNAMES=A,B] -P WindowsNonameDef.cmake
+# NAMES keeps only the entries of those exports. An entry "Other = Name @n" is
+# imported as Other, the name a caller writes.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" wanted "${NAMES}")
+file(STRINGS ${INPUT} lines)
+set(text "")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]*LIBRARY[ \t]+([^ \t]+)")
+    string(APPEND text "LIBRARY ${CMAKE_MATCH_1}\nEXPORTS\n")
+  elseif(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)([ \t]*=[ \t]*[A-Za-z_][A-Za-z0-9_]*)?[ \t]+@([0-9]+)")
+    set(entry_name ${CMAKE_MATCH_1})
+    set(entry_ordinal ${CMAKE_MATCH_3})
+    if(NOT wanted OR entry_name IN_LIST wanted)
+      string(APPEND text "    ${entry_name} @${entry_ordinal} NONAME\n")
+      list(APPEND found ${entry_name})
+    endif()
+  endif()
+endforeach()
+foreach(name IN LISTS wanted)
+  if(NOT name IN_LIST found)
+    message(FATAL_ERROR "${INPUT} has no export named ${name}")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT}.tmp "${text}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
