@@ -1,0 +1,91 @@
+// A connected axis of a given model on a fresh simulated network, for tests of
+// the per-axis operations. Each test gets its own root folder and network file;
+// connect runs on virtual time (VELA_VIRTUAL_CLOCK=1, set by the test runner).
+//
+//   class ServoTest : public vela::testing::ConnectedAxisTest {};
+//   TEST_F(ServoTest, ...) {
+//       ASSERT_TRUE(connect(VELA_MODEL_M3));
+//       vela::testing::CallRecorder bus;
+//       EXPECT_EQ(VELA_ServoOn(axis()), VELA_OK);
+//       ... bus.calls("BusSetVar", "X_en") ...
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vela/axis.h"
+#include "vela/sim.h"
+#include "vela/sim_testing.h"
+
+namespace vela::testing {
+
+// The model's name as a network file writes it.
+inline const char* modelName(int32_t model) {
+    switch (model) {
+    case VELA_MODEL_K5: return "K5";
+    case VELA_MODEL_K6: return "K6";
+    case VELA_MODEL_K5R: return "K5R";
+    case VELA_MODEL_RUNE: return "RUNE";
+    case VELA_MODEL_M3: return "M3";
+    default: return "?";
+    }
+}
+
+class ConnectedAxisTest : public ::testing::Test {
+protected:
+    // The slave of the axis: the first of the network.
+    static constexpr uint32_t kSlave = 0;
+
+    void TearDown() override {
+        VELA_Disconnect();
+        if (axis_ != nullptr)
+            VELA_DestroyAxis(axis_);
+        axis_ = nullptr;
+    }
+
+    // One slave named "X" of the model, with extra lines for its table (e.g.
+    // "[slave.vars]\nX_rotaryType = 2"); axis "X" of that model and unit, connected.
+    // False (with the reason as a test failure) when the connect does not succeed.
+    bool connect(int32_t model, int32_t unitType = VELA_UNIT_DEGREE, const std::string& slaveLines = "") {
+        return connectNetwork(slaveToml("X", modelName(model), slaveLines), "X", model, unitType);
+    }
+
+    // Any network file; the axis takes the name of one of its slaves.
+    bool connectNetwork(const std::string& toml, const char* name, int32_t model, int32_t unitType) {
+        root_.writeNetwork(toml);
+        axis_ = VELA_CreateAxis(name, unitType, model, 0);
+        if (axis_ == nullptr) {
+            ADD_FAILURE() << "VELA_CreateAxis refused the axis";
+            return false;
+        }
+        const int32_t result = VELA_ConnectLumabus(0);
+        if (result != VELA_OK) {
+            ADD_FAILURE() << "VELA_ConnectLumabus gave " << result << " (" << velasim_last_load_error() << ")";
+            return false;
+        }
+        return true;
+    }
+
+    AxisHandle axis() const { return axis_; }
+
+    // What the drive holds now, read through the control interface (not recorded).
+    static double driveVar(const char* name) {
+        double value = 0.0;
+        EXPECT_EQ(velasim_get_var(kSlave, name, &value), 0) << name;
+        return value;
+    }
+    static int32_t driveState(const char* name) {
+        int32_t value = 0;
+        EXPECT_EQ(velasim_get_state(kSlave, name, &value), 0) << name;
+        return value;
+    }
+
+    TempRoot root_;
+
+private:
+    AxisHandle axis_ = nullptr;
+};
+
+}  // namespace vela::testing
