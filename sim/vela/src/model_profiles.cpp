@@ -112,8 +112,15 @@ const std::vector<DefaultVariable>& defaultVariables() {
         // Supply voltage (read after a reset) and the flash page command (0 = idle).
         {All, "Vbus", {320}},
         {All, "comclrpage", {0}},
-        // Task slots: one status word per slot, all idle.
-        {All, "task_st", {0, 0, 0, 0}},
+        // Task slots: one status word per slot, all idle (the idle word differs by model).
+        {K5Family, "task_st", {0x0032007E, 0x0032007E, 0x0032007E, 0x0032007E}},
+        {M3, "task_st", {0x000A007E, 0x000A007E, 0x000A007E, 0x000A007E}},
+        // Simulator settings of the drive behaviours (docs/drive-behaviour.md): the ends of
+        // travel in counts, the position homing ends at, the result a flash save reads back.
+        {All & ~RUNE, "sim_travel_min", {-1e9}},
+        {All & ~RUNE, "sim_travel_max", {1e9}},
+        {All & ~RUNE, "sim_home_offset", {0}},
+        {All, "sim_flash_result", {0}},
         // Output word of the I/O module.
         {RUNE, "lumaBus_DO", {0}},
     }, {faultDefaultVariables(), triggerDefaultVariables()});
