@@ -81,7 +81,7 @@ public:
         if (!argumentsValid || armedFailure_)
             return nullptr;
         const Network* network = sim_.networkOf(handle);
-        if (network == nullptr || !network->linkUp)
+        if (network == nullptr || !network->devices->linkUp)
             return nullptr;
         Slave* slave = sim_.slaveAt(position);
         if (slave == nullptr || !slave->answers)
@@ -253,7 +253,7 @@ VELA_BUS_API(int32_t) BusCheckLink(BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusCheckLink");
         const vela::sim::Network* network = call.reachNetwork(handle);
-        return call.finish(network != nullptr && network->linkUp ? 0 : kFailed);
+        return call.finish(network != nullptr && network->devices->linkUp ? 0 : kFailed);
     });
 }
 
@@ -261,7 +261,7 @@ VELA_BUS_API(int32_t) BusReconnect(BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusReconnect");
         const vela::sim::Network* network = call.reachNetwork(handle);
-        return call.finish(network != nullptr && network->linkUp ? 0 : kFailed);
+        return call.finish(network != nullptr && network->devices->linkUp ? 0 : kFailed);
     });
 }
 

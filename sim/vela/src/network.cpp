@@ -41,9 +41,9 @@ Network* Simulator::networkOf(BusHandle handle) const {
 }
 
 Slave* Simulator::slaveAt(uint32_t position) const {
-    if (!network || position >= network->slaves.size())
+    if (!network || position >= network->slaves().size())
         return nullptr;
-    return network->slaves[position].get();
+    return network->slaves()[position].get();
 }
 
 bool Simulator::takeOperationFailure(std::string_view op) {
@@ -76,17 +76,15 @@ bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, 
     return false;
 }
 
-BusHandle openNetwork(Simulator& sim, const std::string& path) {
-    NetworkDescription description = readNetworkFile(path);
-    auto network = std::make_unique<Network>();
-    network->handle = sim.lastHandle == 0 ? kFirstHandle : sim.lastHandle + 1;
-    sim.lastHandle = network->handle;
-    sim.lastLoadError = description.error;
-    if (!description.error.empty())
-        std::fprintf(stderr, "vela: %s (the network is opened without slaves)\n", description.error.c_str());
+namespace {
+
+std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description) {
+    auto devices = std::make_shared<Devices>();
+    devices->path = path;
+    devices->text = description.text;
     for (SlaveDescription& entry : description.slaves) {
         auto slave = std::make_unique<Slave>();
-        slave->position = static_cast<uint32_t>(network->slaves.size());
+        slave->position = static_cast<uint32_t>(devices->slaves.size());
         slave->name = std::move(entry.name);
         slave->model = std::move(entry.model);
         slave->answers = entry.answers;
@@ -98,8 +96,26 @@ BusHandle openNetwork(Simulator& sim, const std::string& path) {
             slave->states.insert_or_assign(name, value);
         slave->failures = std::move(entry.failures);
         slave->behaviours = makeBehaviours(*slave);
-        network->slaves.push_back(std::move(slave));
+        devices->slaves.push_back(std::move(slave));
     }
+    return devices;
+}
+
+}  // namespace
+
+BusHandle openNetwork(Simulator& sim, const std::string& path) {
+    NetworkDescription description = readNetworkFile(path);
+    sim.lastLoadError = description.error;
+    if (!description.error.empty())
+        std::fprintf(stderr, "vela: %s (the network is opened without slaves)\n", description.error.c_str());
+    const bool unchanged = sim.lastDevices && description.error.empty() && sim.lastDevices->path == path &&
+                           sim.lastDevices->text == description.text;
+    if (!unchanged)
+        sim.lastDevices = buildDevices(path, description);
+    auto network = std::make_unique<Network>();
+    network->handle = sim.lastHandle == 0 ? kFirstHandle : sim.lastHandle + 1;
+    sim.lastHandle = network->handle;
+    network->devices = sim.lastDevices;
     sim.network = std::move(network);
     return sim.network->handle;
 }

@@ -17,10 +17,18 @@
 
 namespace vela::sim {
 
-struct Network {
-    BusHandle handle = 0;
+// The simulated devices of one network file, with the file they were built from.
+struct Devices {
+    std::string path;
+    std::string text;
     std::vector<std::unique_ptr<Slave>> slaves;  // by position; never moved once built
     bool linkUp = true;
+};
+
+struct Network {
+    BusHandle handle = 0;
+    std::shared_ptr<Devices> devices;
+    std::vector<std::unique_ptr<Slave>>& slaves() const { return devices->slaves; }
     std::string selectedAdapter;
 };
 
@@ -39,6 +47,9 @@ struct OperationFailure {
 struct Simulator {
     std::mutex mutex;
     std::unique_ptr<Network> network;
+    // The devices last built, kept after a close: like powered drives, they keep
+    // what they were given, and a reopen of the unchanged file finds them so.
+    std::shared_ptr<Devices> lastDevices;
     BusHandle lastHandle = 0;
     std::string lastLoadError;
     // Bus calls still to go until the armed failure; 0 when none is armed.
@@ -64,8 +75,10 @@ Simulator& simulator();
 const std::vector<Adapter>& adapters();
 
 // Reads the network file `path` (a path of this system) and makes it the open
-// network under a new handle, replacing any open one. A bad file gives an empty
-// network; its message is kept in lastLoadError and returned.
+// network under a new handle, replacing any open one. When the file is the one
+// the last devices were built from, unchanged, those devices are kept as they
+// are; otherwise they are built anew. A bad file gives a network without
+// slaves; its message is kept in lastLoadError.
 BusHandle openNetwork(Simulator& sim, const std::string& path);
 
 // Consumes the first failure rule of the slave matching op and name.

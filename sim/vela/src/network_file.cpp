@@ -233,13 +233,13 @@ NetworkDescription readNetworkFile(const std::string& path) {
         description.error = path + ": cannot be read as a network file";
         return description;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    description.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         description.error = path + ": cannot be read as a network file";
         return description;
     }
     try {
-        const toml::table root = toml::parse(text, path);
+        const toml::table root = toml::parse(description.text, path);
         description.slaves = Reader(path).read(root);
     } catch (const toml::parse_error& parseError) {
         std::ostringstream message;

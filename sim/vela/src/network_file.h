@@ -24,6 +24,8 @@ struct NetworkDescription {
     std::vector<SlaveDescription> slaves;
     // "file:line: key: what" when the file is bad; the slaves are then empty.
     std::string error;
+    // The file's text as read ("" when there is no file).
+    std::string text;
 };
 
 // Reads the file at `path` (a path of this system). A file that does not exist

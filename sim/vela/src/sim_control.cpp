@@ -56,7 +56,7 @@ VELA_SIM_API(int32_t) velasim_slave_count(void) {
     return guarded(int32_t{0}, [] {
         Simulator& sim = simulator();
         std::lock_guard<std::mutex> lock(sim.mutex);
-        return sim.network ? static_cast<int32_t>(sim.network->slaves.size()) : 0;
+        return sim.network ? static_cast<int32_t>(sim.network->slaves().size()) : 0;
     });
 }
 
@@ -80,7 +80,7 @@ VELA_SIM_API(int32_t) velasim_set_link(int32_t up) {
         std::lock_guard<std::mutex> lock(sim.mutex);
         if (!sim.network)
             return kFailed;
-        sim.network->linkUp = up != 0;
+        sim.network->devices->linkUp = up != 0;
         return 0;
     });
 }
@@ -216,8 +216,9 @@ VELA_SIM_API(void) velasim_clear_failures(void) {
     std::lock_guard<std::mutex> lock(sim.mutex);
     sim.callsUntilFailure = 0;
     sim.operationFailures.clear();
-    if (sim.network)
-        for (auto& slave : sim.network->slaves)
+    // The last devices, open or not: a reopen of the same file must not bring rules back.
+    if (sim.lastDevices)
+        for (auto& slave : sim.lastDevices->slaves)
             slave->failures.clear();
 }
 

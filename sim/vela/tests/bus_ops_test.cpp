@@ -191,9 +191,10 @@ TEST_F(BusOps, EveryCallCostsATenthOfAMillisecond) {
     EXPECT_NEAR(velasim_now_ms() - before, 1.0, 1e-6);
 }
 
-TEST_F(BusOps, ReopeningGivesANewHandleAndAFreshStore) {
+TEST_F(BusOps, ReopeningTheUnchangedFileKeepsTheDrivesAsTheyAre) {
     ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
     const BusHandle first = handle_;
+    ASSERT_EQ(BusCloseNetwork(first, 0), 0);
     const BusHandle second = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
     ASSERT_NE(second, 0u);
     EXPECT_NE(second, first);
@@ -201,7 +202,15 @@ TEST_F(BusOps, ReopeningGivesANewHandleAndAFreshStore) {
     double value = 0;
     EXPECT_NE(BusGetVar("X_acc", &value, 0, first), 0);
     EXPECT_EQ(BusGetVar("X_acc", &value, 0, second), 0);
-    EXPECT_EQ(value, 5.0);
+    EXPECT_EQ(value, 99.0);
+}
+
+TEST_F(BusOps, ReopeningAChangedFileBuildsTheDrivesAnew) {
+    ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
+    ASSERT_NE(open(slaveToml("X", "K5", "[slave.vars]\nX_acc = 6\n")), 0u);
+    double value = 0;
+    EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
+    EXPECT_EQ(value, 6.0);
 }
 
 }  // namespace

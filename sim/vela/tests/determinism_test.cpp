@@ -16,9 +16,10 @@ using vela::testing::slaveToml;
 class Determinism : public SimTest {
 protected:
     // A fixed script of calls on a fresh network; returns what went over the bus.
-    std::vector<Call> runScript() {
-        open(slaveToml("X", "K5", "fail_first_reads = 2\n[[slave.fail]]\nop = \"BusSetVar\"\ncount = 1\n") +
+    std::vector<Call> runScript(vela::testing::TempRoot& root) {
+        root.writeNetwork(slaveToml("X", "K5", "fail_first_reads = 2\n[[slave.fail]]\nop = \"BusSetVar\"\ncount = 1\n") +
              slaveToml("Y", "M3"));
+        handle_ = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
         vela::testing::CallRecorder recorder;
         double value = 0;
         int32_t state = 0;
@@ -40,10 +41,12 @@ protected:
 };
 
 TEST_F(Determinism, SameScriptSameBus) {
-    const std::vector<Call> first = runScript();
+    const std::vector<Call> first = runScript(root_);
     double value = 0;
     BusGetVar("X_acc", &value, 1, handle_);  // something in between
-    const std::vector<Call> second = runScript();
+    // The same file in another root: devices built anew, not the ones the first run used.
+    vela::testing::TempRoot otherRoot;
+    const std::vector<Call> second = runScript(otherRoot);
     ASSERT_EQ(first.size(), second.size());
     ASSERT_FALSE(first.empty());
     for (size_t i = 0; i < first.size(); ++i) {

@@ -37,7 +37,8 @@ VELA_SIM_API(const char*) velasim_last_load_error(void);
 
 /**
  * 0: the network link goes down (BusCheckLink and BusReconnect fail, and so does
- * every access of a slave); 1: it is up again. A new network starts with it up. 0 or -1.
+ * every access of a slave); 1: it is up again. Devices built anew from a network
+ * file start with it up. 0 or -1.
  */
 VELA_SIM_API(int32_t) velasim_set_link(int32_t up);
 
