@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
 for group in "$@"; do
   case "$group" in
-    linux) ;;
+    linux) packages+=(binutils-mingw-w64-x86-64) ;;
     console) packages+=(qt6-base-dev xvfb xauth fonts-arphic-uming) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;

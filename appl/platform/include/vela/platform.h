@@ -54,8 +54,14 @@ VELA_PLATFORM_API uint32_t mapPath(const char* windowsPath, char* buffer, uint32
 VELA_PLATFORM_API uint32_t rootFolder(char* buffer, uint32_t size);
 
 // Full path of the running executable in Windows form (backslash separators),
-// like GetModuleFileNameA(NULL, ...); 0 on failure.
+// like GetModuleFileNameA(NULL, ...): its length, or `size` when it was cut to
+// fit the buffer; 0 on failure.
 VELA_PLATFORM_API uint32_t executablePath(char* buffer, uint32_t size);
+
+// True when `byte` opens a double-byte character in the active ANSI code page,
+// like IsDBCSLeadByte, so a text is walked a character at a time. Linux takes
+// its ANSI code page as single-byte: no byte opens a double-byte character.
+VELA_PLATFORM_API bool isLeadByte(uint8_t byte);
 
 // --- Registry ---------------------------------------------------------------
 

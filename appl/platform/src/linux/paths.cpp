@@ -91,7 +91,8 @@ uint32_t executablePath(char* buffer, uint32_t size) {
     // Windows form, so callers split it at backslashes as they would on Windows.
     std::replace(path.begin(), path.end(), '/', '\\');
     copyOut(path, buffer, size);
-    return std::min<uint32_t>(static_cast<uint32_t>(path.size()), size > 0 ? size - 1 : 0);
+    // Like GetModuleFileNameA: a path cut to fit answers `size`, so callers can tell it from one that fits.
+    return path.size() < size ? static_cast<uint32_t>(path.size()) : size;
 }
 
 }  // namespace vela::platform
