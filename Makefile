@@ -3,7 +3,7 @@
 PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps build test run clean
+.PHONY: all deps build test run clean fuzz
 
 all: build
 
@@ -22,3 +22,31 @@ run: build
 
 clean:
 	rm -rf build
+
+# Fuzzing: builds the harnesses with clang in build/fuzz and runs each for
+# FUZZ_SECONDS (default 60). New inputs go to build/fuzz/corpus, findings to
+# build/fuzz/findings; the checked-in seeds are read, never written.
+FUZZ_SECONDS ?= 60
+FUZZ_DIR := build/fuzz
+FUZZ_HARNESSES := network_file call_sequence
+FUZZ_SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -shared-libsan
+# The libraries are shared, so the sanitizer runtime is too; the fuzzer's own
+# C++ runtime is loaded before it, which the link-order check would refuse.
+FUZZ_RUNTIME := -Wl,-rpath,$(shell clang-14 -print-resource-dir 2>/dev/null)/lib/linux
+
+fuzz:
+	@tools/install-deps.sh fuzz
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_C_FLAGS="-O1 -fsanitize=fuzzer-no-link $(FUZZ_SANITIZERS) -fno-omit-frame-pointer" \
+	  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link $(FUZZ_SANITIZERS) -fno-omit-frame-pointer" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_SANITIZERS) $(FUZZ_RUNTIME)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$(FUZZ_SANITIZERS) $(FUZZ_RUNTIME)" \
+	  -DVELA_FUZZ=ON -DVELA_BUILD_CONSOLE=OFF -DVELA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j2 --target $(addprefix fuzz_,$(FUZZ_HARNESSES))
+	@for harness in $(FUZZ_HARNESSES); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$harness $(FUZZ_DIR)/findings; \
+	  dict=tests/reliability/fuzz/$$harness.dict; \
+	  VELA_VIRTUAL_CLOCK=1 ASAN_OPTIONS=verify_asan_link_order=0 $(FUZZ_DIR)/bin/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$harness- $$( [ -f $$dict ] && echo -dict=$$dict ) \
+	    $(FUZZ_DIR)/corpus/$$harness tests/reliability/fuzz/corpus/$$harness || exit 1; \
+	done

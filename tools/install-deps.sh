@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing; quiet when all are there.
-# Usage: tools/install-deps.sh [linux|console|windows]...
+# Usage: tools/install-deps.sh [linux|console|fuzz|windows]...
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
@@ -8,6 +8,7 @@ for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64) ;;
     console) packages+=(qt6-base-dev xvfb xauth fonts-arphic-uming) ;;
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
