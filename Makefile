@@ -17,8 +17,17 @@ build: deps
 test: build
 	@ctest --preset $(PRESET)
 
-run: build
-	@$(BUILD_DIR)/bin/list_network
+# Opens the Pendra console on the default simulated network (VELA_ROOT unset: the
+# default root of the build). Without a display it says how to get one and stops.
+run:
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+	  echo "make run: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."; \
+	  echo "Run the console on a virtual X server:  xvfb-run make run"; \
+	  echo "or draw it to a PNG without a display:  tools/render-console.sh"; \
+	  exit 2; \
+	fi
+	@$(MAKE) --no-print-directory build
+	@$(BUILD_DIR)/bin/Pendra
 
 clean:
 	rm -rf build

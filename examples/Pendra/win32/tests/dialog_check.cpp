@@ -75,8 +75,10 @@ std::string describe(const RECT& r) {
 }  // namespace
 
 RECT BaseUnits::toPixels(const DluRect& rect) const {
-    return RECT{MulDiv(rect.x, x, 4), MulDiv(rect.y, y, 8), MulDiv(rect.x + rect.width, x, 4),
-                MulDiv(rect.y + rect.height, y, 8)};
+    // As the dialog manager places a control: corner and size converted apart.
+    const LONG left = MulDiv(rect.x, x, 4);
+    const LONG top = MulDiv(rect.y, y, 8);
+    return RECT{left, top, left + MulDiv(rect.width, x, 4), top + MulDiv(rect.height, y, 8)};
 }
 
 BaseUnits baseUnitsOf(HWND dialog) {
@@ -113,14 +115,24 @@ std::vector<ControlFacts> controlsOf(HWND dialog) {
         text.resize(static_cast<size_t>(copied));
         facts.caption = toUtf8(text);
         facts.style = GetWindowLongW(child, GWL_STYLE);
+        facts.checked = facts.className == L"Button" && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
         facts.exStyle = GetWindowLongW(child, GWL_EXSTYLE);
         GetWindowRect(child, &facts.rect);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&facts.rect), 2);
         if (facts.className == L"ComboBox") {
-            // The template's height of a combo box is that of its dropped-down list.
+            // The template's height of a combo box is that of its dropped-down list; the
+            // message carries a pointer, so it answers only in the combo box's own process.
             RECT dropped{};
-            if (SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)) != 0)
-                facts.rect.bottom = facts.rect.top + (dropped.bottom - dropped.top);
+            SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+            RECT window{};
+            GetWindowRect(child, &window);
+            // Screen coordinates; the list may start below the field, so measure from the field's top.
+            if (dropped.bottom > window.top)
+                facts.droppedHeight = dropped.bottom - window.top;
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            if (GetComboBoxInfo(child, &info) != FALSE && info.hwndList != nullptr)
+                facts.listStyle = GetWindowLongW(info.hwndList, GWL_STYLE);
         }
         controls.push_back(std::move(facts));
     }
@@ -150,16 +162,41 @@ std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const 
         const auto [bits, mask] = typeBits(expected);
         if ((actual.style & mask) != bits)
             found.push_back(where + "type bits " + std::to_string(actual.style & mask));
-        for (const auto& [flag, style] : flagStyles(expected.kind))
-            if (((expected.style & flag) != 0) != ((actual.style & style) != 0))
+        for (const auto& [flag, style] : flagStyles(expected.kind)) {
+            LONG actualStyle = actual.style;
+            // A combo box hands its scroll bar to its list.
+            if (expected.kind == ControlKind::ComboBox && style == WS_VSCROLL) {
+                if (actual.listStyle == 0)
+                    continue;  // the list of another process's combo box is out of reach
+                actualStyle = actual.listStyle;
+            }
+            // Checking a radio button makes it the group's tab stop: the system's, not the template's.
+            if (expected.kind == ControlKind::AutoRadioButton && style == WS_TABSTOP && actual.checked)
+                continue;
+            if (((expected.style & flag) != 0) != ((actualStyle & style) != 0))
                 found.push_back(where + "style " + std::to_string(style) + ((expected.style & flag) != 0
                                                                                ? " missing"
                                                                                : " not in the table"));
+        }
         if (((expected.style & StaticEdge) != 0) != ((actual.exStyle & WS_EX_STATICEDGE) != 0))
             found.push_back(where + "static edge");
-        const RECT want = units.toPixels(expected.rect);
-        if (!EqualRect(&want, &actual.rect))
-            found.push_back(where + "at " + describe(actual.rect) + ", the table puts it at " + describe(want));
+        RECT want = units.toPixels(expected.rect);
+        RECT got = actual.rect;
+        if (expected.kind == ControlKind::Icon) {
+            // An icon control takes the size of its icon: only its corner is the template's.
+            got.right = got.left;
+            got.bottom = got.top;
+            want.right = want.left;
+            want.bottom = want.top;
+        } else if (expected.kind == ControlKind::ComboBox) {
+            // Closed, a combo box is as high as its field; dropped down, as high as the template says.
+            if (actual.droppedHeight > 0)
+                got.bottom = got.top + actual.droppedHeight;
+            else
+                want.bottom = want.top + (got.bottom - got.top);
+        }
+        if (!EqualRect(&want, &got))
+            found.push_back(where + "at " + describe(got) + ", the table puts it at " + describe(want));
     }
     return found;
 }

@@ -33,10 +33,13 @@ struct ControlFacts {
     LONG style = 0;
     LONG exStyle = 0;
     RECT rect{};          // in the dialog's client coordinates
+    bool checked = false; // a check box or radio button that is checked
+    int droppedHeight = 0; // combo box: height when dropped down, 0 when out of reach
+    LONG listStyle = 0;   // combo box: style of its list, 0 when out of reach
 };
 
-// The child windows of a dialog in template (Z) order; readText gives a child's
-// text (WM_GETTEXT works across processes too).
+// The child windows of a dialog in template (Z) order. Their texts come by
+// WM_GETTEXT, which works across processes too.
 std::vector<ControlFacts> controlsOf(HWND dialog);
 
 // One line per difference between the dialog and the table; empty when they agree.

@@ -30,7 +30,9 @@ using pendra::win32::toWide;
 HWND waitForWindow(std::string_view caption, DWORD timeoutMs = 20000) {
     const std::wstring wide = toWide(caption);
     for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
-        if (HWND window = FindWindowW(L"#32770", wide.c_str()))
+        // Visible: the dialog shows itself once its initialisation has run.
+        HWND window = FindWindowW(L"#32770", wide.c_str());
+        if (window != nullptr && IsWindowVisible(window))
             return window;
         Sleep(100);
     }
