@@ -229,11 +229,11 @@ VELA_API(int32_t) VELA_WaitMoveOver(AxisHandle axis, uint32_t timeoutMs);
 
 /* ---- Digital inputs and outputs ------------------------------------------ */
 
-/** (51) State of input point number input (from 1). 0, 1, 6, 10, 22. */
+/** (51) State of input point number input (from 1; below 1 gives 6). 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_GetInputStatus(AxisHandle axis, int32_t input, VelaFlag* on);
-/** (52) State of output point number output (from 1). 0, 1, 6, 10, 22. */
+/** (52) State of output point number output (from 1; RUNE: 1 to 32, others give 6). 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_GetOutputStatus(AxisHandle axis, int32_t output, VelaFlag* on);
-/** (53) Switches an output on. 0, 1, 6, 10, 23. */
+/** (53) Switches an output on (numbers as for VELA_GetOutputStatus). 0, 1, 6, 10, 23. */
 VELA_API(int32_t) VELA_SetOutput(AxisHandle axis, int32_t output);
 /** (54) Switches an output off. 0, 1, 6, 10, 23. */
 VELA_API(int32_t) VELA_ClearOutput(AxisHandle axis, int32_t output);
