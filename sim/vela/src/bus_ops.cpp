@@ -141,19 +141,27 @@ int32_t setVar(const char* op, const char* name, double value, uint32_t position
     return call.finish(0);
 }
 
+// The stored values of a variable for a read of `count` values, or null when the
+// call fails. Valid while the call holds the simulator's lock.
+const std::vector<double>* storedValues(BusCall& call, const char* name, int32_t count, const void* out,
+                                        uint32_t position, BusHandle handle) {
+    Slave* slave = call.reachSlave(handle, position, name, Access::Read,
+                                   name != nullptr && out != nullptr && count > 0);
+    if (slave == nullptr)
+        return nullptr;
+    const auto found = slave->vars.find(std::string_view(name));
+    return found == slave->vars.end() ? nullptr : &found->second;
+}
+
 // The values of a variable for a read of `count` values (missing ones read 0), or
 // nullopt when the call fails.
 std::optional<std::vector<double>> readValues(BusCall& call, const char* name, int32_t count,
                                               const void* out, uint32_t position, BusHandle handle) {
-    Slave* slave = call.reachSlave(handle, position, name, Access::Read,
-                                   name != nullptr && out != nullptr && count > 0);
-    if (slave == nullptr)
-        return std::nullopt;
-    const auto found = slave->vars.find(std::string_view(name));
-    if (found == slave->vars.end())
+    const std::vector<double>* stored = storedValues(call, name, count, out, position, handle);
+    if (stored == nullptr)
         return std::nullopt;
     std::vector<double> values(static_cast<size_t>(count), 0.0);
-    std::copy_n(found->second.begin(), std::min(values.size(), found->second.size()), values.begin());
+    std::copy_n(stored->begin(), std::min(values.size(), stored->size()), values.begin());
     return values;
 }
 
@@ -284,10 +292,11 @@ VELA_BUS_API(int32_t) BusSetVarLong(const char* name, double value, uint32_t sla
 VELA_BUS_API(int32_t) BusGetVar(const char* name, double* value, uint32_t slave, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusGetVar");
-        const auto values = vela::sim::readValues(call, name, 1, value, slave, handle);
-        if (!values)
+        // The first value straight from the store: the most frequent call allocates nothing.
+        const std::vector<double>* stored = vela::sim::storedValues(call, name, 1, value, slave, handle);
+        if (stored == nullptr)
             return call.finish(kFailed);
-        *value = values->front();
+        *value = stored->empty() ? 0.0 : stored->front();
         call.record().value = *value;
         return call.finish(0);
     });
