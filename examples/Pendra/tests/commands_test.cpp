@@ -9,9 +9,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Commands : public ConsoleTest {};
+class ConsoleCommands : public ConsoleTest {};
 
-TEST_F(Commands, EveryPerAxisButtonWithoutSelectionOnlyAsksForOne) {
+TEST_F(ConsoleCommands, EveryPerAxisButtonWithoutSelectionOnlyAsksForOne) {
     for (const int button : {idc::Home, idc::Move, idc::Enable, idc::Disable, idc::JogPlus, idc::JogMinus,
                              idc::Zero, idc::Reset, idc::SwLimitEn, idc::SwLimitDis, idc::SetVel, idc::SetAcc,
                              idc::SetDec, idc::SetDecKill, idc::SetSmoothTime, idc::SetInPosWidth}) {
@@ -23,7 +23,7 @@ TEST_F(Commands, EveryPerAxisButtonWithoutSelectionOnlyAsksForOne) {
     }
 }
 
-TEST_F(Commands, SelectionFollowsTheCheckedRadio) {
+TEST_F(ConsoleCommands, SelectionFollowsTheCheckedRadio) {
     connectLinearXRotaryY();
     spy_.clear();
     click(idc::Zero);
@@ -35,7 +35,7 @@ TEST_F(Commands, SelectionFollowsTheCheckedRadio) {
     EXPECT_THAT(newLogLines(), ElementsAre("Y::  Current point is set as zero"));
 }
 
-TEST_F(Commands, SelectingAnAxisLogsAndRefreshes) {
+TEST_F(ConsoleCommands, SelectingAnAxisLogsAndRefreshes) {
     connectLinearXRotaryY();
     spy_.clear();
     markLog();
@@ -54,7 +54,7 @@ struct CommandCase {
     std::vector<std::string> lines;
 };
 
-TEST_F(Commands, EachButtonCallsTheLibraryAndLogs) {
+TEST_F(ConsoleCommands, EachButtonCallsTheLibraryAndLogs) {
     const CommandCase cases[] = {
         {idc::Enable, {"VELA_ServoOn(X)", "VELA_WaitServoReady(X, 1000)"}, {"X::  Servo ready"}},
         {idc::Home,
@@ -83,7 +83,7 @@ TEST_F(Commands, EachButtonCallsTheLibraryAndLogs) {
     }
 }
 
-TEST_F(Commands, HomeLogsItsFirstLineBeforeTheWait) {
+TEST_F(ConsoleCommands, HomeLogsItsFirstLineBeforeTheWait) {
     connectLinearXRotaryY();
     click(idc::Enable);
     spy_.clear();
@@ -92,7 +92,7 @@ TEST_F(Commands, HomeLogsItsFirstLineBeforeTheWait) {
                                           "VELA_WaitHomeOver(X, 25000)", "VELA_GetAxisName(X, &)"));
 }
 
-TEST_F(Commands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
+TEST_F(ConsoleCommands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
     connectLinearXRotaryY();
     click(idc::Enable);
     host_.pauses.clear();
@@ -104,7 +104,7 @@ TEST_F(Commands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
     EXPECT_FALSE(host_.isEnabled(idc::Disable));
 }
 
-TEST_F(Commands, ServoAndLimitButtonsFollowTheSelectedAxis) {
+TEST_F(ConsoleCommands, ServoAndLimitButtonsFollowTheSelectedAxis) {
     connectLinearXRotaryY();
     click(idc::Enable);
     EXPECT_FALSE(host_.isEnabled(idc::Enable));
@@ -121,7 +121,7 @@ TEST_F(Commands, ServoAndLimitButtonsFollowTheSelectedAxis) {
     EXPECT_FALSE(host_.isEnabled(idc::Disable));
 }
 
-TEST_F(Commands, UpdateButtonStatesKeepsTheButtonsWithoutSelection) {
+TEST_F(ConsoleCommands, UpdateButtonStatesKeepsTheButtonsWithoutSelection) {
     host_.enableWindow(idc::Enable, false);
     host_.enableWindow(idc::SwLimitDis, true);
     spy_.clear();
@@ -131,7 +131,7 @@ TEST_F(Commands, UpdateButtonStatesKeepsTheButtonsWithoutSelection) {
     EXPECT_TRUE(host_.isEnabled(idc::SwLimitDis));
 }
 
-TEST_F(Commands, UpdateButtonStatesFallsBackWhenNotConnected) {
+TEST_F(ConsoleCommands, UpdateButtonStatesFallsBackWhenNotConnected) {
     connectLinearXRotaryY();
     click(idc::Enable);
     click(idc::SwLimitEn);
@@ -152,7 +152,7 @@ struct MoveCase {
     const char* line;
 };
 
-TEST_F(Commands, MoveUsesTheTypedNumberAndTheHomedState) {
+TEST_F(ConsoleCommands, MoveUsesTheTypedNumberAndTheHomedState) {
     const MoveCase cases[] = {
         {"10", true, VELA_UNIT_MM, "VELA_MoveAbsolute(X, 10, 0, 0, 0)", "X::  Absolute moving to 10.000 mm..."},
         {"10", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 10, 0, 0, 0)", "X::  Relative moving 10.000 mm..."},
@@ -183,7 +183,7 @@ TEST_F(Commands, MoveUsesTheTypedNumberAndTheHomedState) {
     }
 }
 
-TEST_F(Commands, AbsoluteMoveWritesTheTargetInDriveCounts) {
+TEST_F(ConsoleCommands, AbsoluteMoveWritesTheTargetInDriveCounts) {
     connectLinearXRotaryY();
     velasim_set_state(kSlaveX, "X_homed", 1);
     host_.type(idc::MoveDistance, "10");
@@ -195,7 +195,7 @@ TEST_F(Commands, AbsoluteMoveWritesTheTargetInDriveCounts) {
     EXPECT_DOUBLE_EQ(targets[0].value, 10.0 * 1000.0);
 }
 
-TEST_F(Commands, StopMotionStopsBothSlotsWhateverIsSelected) {
+TEST_F(ConsoleCommands, StopMotionStopsBothSlotsWhateverIsSelected) {
     click(idc::EnableX);
     click(idc::Connect);
     host_.setChecked(idc::ControlX, false);
@@ -206,14 +206,14 @@ TEST_F(Commands, StopMotionStopsBothSlotsWhateverIsSelected) {
     EXPECT_THAT(newLogLines(), ElementsAre("All axis motion is stopped!"));
 }
 
-TEST_F(Commands, StopMotionWithoutAnyAxisStillLogs) {
+TEST_F(ConsoleCommands, StopMotionWithoutAnyAxisStillLogs) {
     spy_.clear();
     click(idc::StopMotion);
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StopMotion(null)", "VELA_StopMotion(null)"));
     EXPECT_THAT(host_.logLines(), ElementsAre("All axis motion is stopped!"));
 }
 
-TEST_F(Commands, EnableHomeMoveOnTheSimulatedDrive) {
+TEST_F(ConsoleCommands, EnableHomeMoveOnTheSimulatedDrive) {
     connectLinearXRotaryY();
     click(idc::Enable);
     click(idc::Home);

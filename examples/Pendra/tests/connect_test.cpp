@@ -9,9 +9,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Connect : public ConsoleTest {};
+class ConsoleConnect : public ConsoleTest {};
 
-TEST_F(Connect, DialogStartsWithItsInitialControls) {
+TEST_F(ConsoleConnect, DialogStartsWithItsInitialControls) {
     EXPECT_EQ(host_.windowText(idc::MoveDistance), "100");
     EXPECT_EQ(host_.windowText(idc::FeedbackPos), "100");
     EXPECT_EQ(host_.windowText(idc::FeedbackVel), "100");
@@ -38,14 +38,14 @@ TEST_F(Connect, DialogStartsWithItsInitialControls) {
     EXPECT_EQ(host_.icon, kIconId);
 }
 
-TEST_F(Connect, VersionBoxShowsTheLibrarysVersionText) {
+TEST_F(ConsoleConnect, VersionBoxShowsTheLibrarysVersionText) {
     char version[256] = {};
     linkedAxisLibrary().VELA_GetVersion(version);
     EXPECT_STRNE(version, "");
     EXPECT_EQ(host_.windowText(idc::Version), version);
 }
 
-TEST_F(Connect, RowCheckBoxUnlocksItsFieldsOnly) {
+TEST_F(ConsoleConnect, RowCheckBoxUnlocksItsFieldsOnly) {
     click(idc::EnableX);
     for (const int control : {idc::NameX, idc::ModelX, idc::UnitX})
         EXPECT_TRUE(host_.isEnabled(control));
@@ -57,7 +57,7 @@ TEST_F(Connect, RowCheckBoxUnlocksItsFieldsOnly) {
     EXPECT_TRUE(host_.isEnabled(idc::UnitY));
 }
 
-TEST_F(Connect, NeitherRowTickedCreatesNoAxisButConnects) {
+TEST_F(ConsoleConnect, NeitherRowTickedCreatesNoAxisButConnects) {
     spy_.clear();
     click(idc::Connect);
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_DestroyAxis(null)", "VELA_DestroyAxis(null)", "VELA_Disconnect()",
@@ -67,7 +67,7 @@ TEST_F(Connect, NeitherRowTickedCreatesNoAxisButConnects) {
     EXPECT_FALSE(host_.isEnabled(idc::ControlY));
 }
 
-TEST_F(Connect, OnlySecondRowLeavesControlYChecked) {
+TEST_F(ConsoleConnect, OnlySecondRowLeavesControlYChecked) {
     click(idc::EnableY);
     click(idc::Connect);
     EXPECT_EQ(g_axisX, nullptr);
@@ -81,7 +81,7 @@ TEST_F(Connect, OnlySecondRowLeavesControlYChecked) {
     EXPECT_THAT(spy_.calls("VELA_CreateAxis"), ElementsAre(R"(VELA_CreateAxis("Y", 0, 0, 0))"));
 }
 
-TEST_F(Connect, BothRowsCheckControlXAndEnableControlY) {
+TEST_F(ConsoleConnect, BothRowsCheckControlXAndEnableControlY) {
     tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_MM);
     tickRow(idc::EnableY, idc::UnitY, VELA_UNIT_DEGREE);
     spy_.clear();
@@ -101,7 +101,7 @@ TEST_F(Connect, BothRowsCheckControlXAndEnableControlY) {
                             "VELA_InitialAxis(Y, 360, 3600, 3600, 7200, 100, 3.6, 3600000, -3600000)"));
 }
 
-TEST_F(Connect, ModelAndUnitLinesFollowTheSelection) {
+TEST_F(ConsoleConnect, ModelAndUnitLinesFollowTheSelection) {
     struct Case {
         int model;
         int unitType;
@@ -128,7 +128,7 @@ TEST_F(Connect, ModelAndUnitLinesFollowTheSelection) {
     }
 }
 
-TEST_F(Connect, EmptyNameCreatesNoAxisForItsRow) {
+TEST_F(ConsoleConnect, EmptyNameCreatesNoAxisForItsRow) {
     click(idc::EnableX);
     host_.type(idc::NameX, "");
     spy_.clear();
@@ -146,7 +146,7 @@ TEST_F(Connect, EmptyNameCreatesNoAxisForItsRow) {
                                            "Success Communication..."));
 }
 
-TEST_F(Connect, UnitBoxWithoutSelectionGivesRotaryParametersAndMillimetreLabels) {
+TEST_F(ConsoleConnect, UnitBoxWithoutSelectionGivesRotaryParametersAndMillimetreLabels) {
     click(idc::EnableX);
     host_.typeInCombo(idc::UnitX, "Metric");
     spy_.clear();
@@ -166,7 +166,7 @@ TEST_F(Connect, UnitBoxWithoutSelectionGivesRotaryParametersAndMillimetreLabels)
     EXPECT_EQ(host_.windowText(idc::ParamInPosWidthUnit), "mm");
 }
 
-TEST_F(Connect, ModelBoxWithoutSelectionKeepsTheNullHandleAndItsRadio) {
+TEST_F(ConsoleConnect, ModelBoxWithoutSelectionKeepsTheNullHandleAndItsRadio) {
     click(idc::EnableX);
     host_.typeInCombo(idc::ModelX, "K9");
     click(idc::Connect);
@@ -182,7 +182,7 @@ TEST_F(Connect, ModelBoxWithoutSelectionKeepsTheNullHandleAndItsRadio) {
     EXPECT_THAT(newLogLines(), ElementsAre("Current point is set as zero"));
 }
 
-TEST_F(Connect, UnitLabelsFollowTheSelectedAxis) {
+TEST_F(ConsoleConnect, UnitLabelsFollowTheSelectedAxis) {
     connectLinearXRotaryY();
     EXPECT_EQ(host_.windowText(idc::FeedbackPosUnit), "mm");
     click(idc::ControlY);
@@ -196,7 +196,7 @@ TEST_F(Connect, UnitLabelsFollowTheSelectedAxis) {
     EXPECT_EQ(host_.windowText(idc::ParamInPosWidthUnit), "deg");
 }
 
-TEST_F(Connect, FailedConnectKeepsTheAxesWithoutParameters) {
+TEST_F(ConsoleConnect, FailedConnectKeepsTheAxesWithoutParameters) {
     root_.writeNetwork(vela::testing::slaveToml("Z", "K5"));
     tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_DEGREE);
     spy_.clear();
@@ -207,7 +207,7 @@ TEST_F(Connect, FailedConnectKeepsTheAxesWithoutParameters) {
     EXPECT_THAT(spy_.calls("VELA_InitialAxis"), IsEmpty());
 }
 
-TEST_F(Connect, FirstSettingAndRootFolderReachTheLibrary) {
+TEST_F(ConsoleConnect, FirstSettingAndRootFolderReachTheLibrary) {
     root_.writeNetwork(defaultTestNetwork(), 1);
     root_.removeNetwork(0);
     click(idc::EnableX);
@@ -221,7 +221,7 @@ TEST_F(Connect, FirstSettingAndRootFolderReachTheLibrary) {
     EXPECT_EQ(host_.logLines().back(), "Success Communication...");
 }
 
-TEST_F(Connect, SecondPressDestroysTheFirstAxesBeforeCreatingNewOnes) {
+TEST_F(ConsoleConnect, SecondPressDestroysTheFirstAxesBeforeCreatingNewOnes) {
     connectLinearXRotaryY();
     spy_.clear();
     click(idc::Connect);
@@ -236,7 +236,7 @@ TEST_F(Connect, SecondPressDestroysTheFirstAxesBeforeCreatingNewOnes) {
     EXPECT_FALSE(host_.isChecked(idc::ControlY));
 }
 
-TEST_F(Connect, ConnectedAxesReportTheInitialParameters) {
+TEST_F(ConsoleConnect, ConnectedAxesReportTheInitialParameters) {
     connectLinearXRotaryY();
     EXPECT_EQ(host_.windowText(idc::ParamVel), "100.000");
     EXPECT_EQ(host_.windowText(idc::ParamAcc), "1000.000");
@@ -249,7 +249,7 @@ TEST_F(Connect, ConnectedAxesReportTheInitialParameters) {
     EXPECT_EQ(host_.windowText(idc::ParamInPosWidth), "3.600");
 }
 
-TEST_F(Connect, InitialVelocityReachesTheDriveInCounts) {
+TEST_F(ConsoleConnect, InitialVelocityReachesTheDriveInCounts) {
     vela::testing::CallRecorder recorder;
     connectLinearXRotaryY();
     // Linear X: 10000 counts per turn over a 10 mm pitch; rotary Y: 10000 counts per 360 degrees.
@@ -261,7 +261,7 @@ TEST_F(Connect, InitialVelocityReachesTheDriveInCounts) {
     EXPECT_DOUBLE_EQ(writes[1].value, 360.0 * 10000.0 / 360.0);
 }
 
-TEST_F(Connect, TestSlaveOnOneAxisRepeatsItsValuesForTheEmptySlot) {
+TEST_F(ConsoleConnect, TestSlaveOnOneAxisRepeatsItsValuesForTheEmptySlot) {
     tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_DEGREE);
     click(idc::Connect);
     markLog();
@@ -270,7 +270,7 @@ TEST_F(Connect, TestSlaveOnOneAxisRepeatsItsValuesForTheEmptySlot) {
                                            "X::  Drive MDP is 102600.000", "Drive MDP is 102600.000"));
 }
 
-TEST_F(Connect, TestSlaveOnTwoAxes) {
+TEST_F(ConsoleConnect, TestSlaveOnTwoAxes) {
     connectLinearXRotaryY();
     markLog();
     click(idc::TestSlave);
@@ -278,7 +278,7 @@ TEST_F(Connect, TestSlaveOnTwoAxes) {
                                            "X::  Drive MDP is 102600.000", "Y::  Drive MDP is 102700.000"));
 }
 
-TEST_F(Connect, TestSlaveBeforeAnyConnect) {
+TEST_F(ConsoleConnect, TestSlaveBeforeAnyConnect) {
     click(idc::TestSlave);
     EXPECT_THAT(host_.logLines(), ElementsAre("Amount of slave is 0", "Slave ID is 0", "Slave ID is 0",
                                               "Drive MDP is 0.000", "Drive MDP is 0.000"));

@@ -8,9 +8,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class Dialog : public ConsoleTest {};
+class ConsoleDialog : public ConsoleTest {};
 
-TEST_F(Dialog, LogLinePrefixes) {
+TEST_F(ConsoleDialog, LogLinePrefixes) {
     dialog_.AppendLog("no axis", nullptr);
     // Before a connect the library cannot give the name: the prefix is left with its separator.
     const AxisHandle unbound = linkedAxisLibrary().VELA_CreateAxis("Q", 0, 0, 0);
@@ -19,14 +19,14 @@ TEST_F(Dialog, LogLinePrefixes) {
     EXPECT_EQ(host_.windowText(idc::Log), "no axis\r\n::  unbound\r\n");
 }
 
-TEST_F(Dialog, LogPrefixOfAConnectedAxisIsItsName) {
+TEST_F(ConsoleDialog, LogPrefixOfAConnectedAxisIsItsName) {
     connectLinearXRotaryY();
     markLog();
     dialog_.AppendLog("50%", g_axisY);
     EXPECT_THAT(newLogLines(), ElementsAre("Y::  50%"));
 }
 
-TEST_F(Dialog, TwelveCharacterNameFitsItsBuffer) {
+TEST_F(ConsoleDialog, TwelveCharacterNameFitsItsBuffer) {
     root_.writeNetwork(vela::testing::slaveToml("ABCDEFGHIJKL", "K5"));
     click(idc::EnableX);
     host_.type(idc::NameX, "ABCDEFGHIJKL");
@@ -36,7 +36,7 @@ TEST_F(Dialog, TwelveCharacterNameFitsItsBuffer) {
     EXPECT_THAT(newLogLines(), ElementsAre("ABCDEFGHIJKL::  Current point is set as zero"));
 }
 
-TEST_F(Dialog, LogShowsTheNewestLineAfterManyLines) {
+TEST_F(ConsoleDialog, LogShowsTheNewestLineAfterManyLines) {
     for (int line = 0; line < 40; ++line)
         dialog_.AppendLog("line " + std::to_string(line), nullptr);
     const MemoryHost::Control& log = host_.control(idc::Log);
@@ -45,7 +45,7 @@ TEST_F(Dialog, LogShowsTheNewestLineAfterManyLines) {
     EXPECT_LT(newest, log.firstVisibleLine + host_.visibleLines(idc::Log));
 }
 
-TEST_F(Dialog, CloseDisconnectsAndDestroysBothAxes) {
+TEST_F(ConsoleDialog, CloseDisconnectsAndDestroysBothAxes) {
     connectLinearXRotaryY();
     spy_.clear();
     dialog_.OnClose();
@@ -59,13 +59,13 @@ TEST_F(Dialog, CloseDisconnectsAndDestroysBothAxes) {
                 ElementsAre("VELA_GetComSuccess(&)", "VELA_GetFeedbackPos(null, &)", "VELA_GetFeedbackVel(null, &)"));
 }
 
-TEST_F(Dialog, CloseWithoutAxesOnlyDisconnects) {
+TEST_F(ConsoleDialog, CloseWithoutAxesOnlyDisconnects) {
     spy_.clear();
     dialog_.OnClose();
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_Disconnect()"));
 }
 
-TEST_F(Dialog, AboutEntryOpensTheAboutBox) {
+TEST_F(ConsoleDialog, AboutEntryOpensTheAboutBox) {
     EXPECT_TRUE(dialog_.OnSysCommand(kAboutCommandId));
     // The system may set the low four bits.
     EXPECT_TRUE(dialog_.OnSysCommand(kAboutCommandId | 0x3u));
@@ -75,7 +75,7 @@ TEST_F(Dialog, AboutEntryOpensTheAboutBox) {
     EXPECT_EQ(host_.aboutBoxRuns, 2);
 }
 
-TEST_F(Dialog, ControlsWithoutHandlerAreNotInTheMessageMap) {
+TEST_F(ConsoleDialog, ControlsWithoutHandlerAreNotInTheMessageMap) {
     for (const int id : {idc::FirstSetting, idc::RootArven, idc::RootVorlin, idc::Log, idc::LampReady})
         EXPECT_FALSE(dialog_.OnCommand(id)) << id;
     EXPECT_TRUE(dialog_.OnCommand(idc::StopMotion));

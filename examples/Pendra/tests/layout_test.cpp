@@ -8,7 +8,7 @@
 namespace pendra {
 namespace {
 
-TEST(Layout, EveryNumberedControlIsThereOnce) {
+TEST(ConsoleLayout, EveryNumberedControlIsThereOnce) {
     std::set<int> ids;
     for (const ControlSpec& control : mainDialog().controls)
         if (control.id != kStaticId) {
@@ -22,7 +22,7 @@ TEST(Layout, EveryNumberedControlIsThereOnce) {
     EXPECT_EQ(ids, expected);
 }
 
-TEST(Layout, ControlsLieInsideTheirDialog) {
+TEST(ConsoleLayout, ControlsLieInsideTheirDialog) {
     for (const DialogSpec* dialog : {&mainDialog(), &aboutDialog()}) {
         for (const ControlSpec& control : dialog->controls) {
             const DluRect& r = control.rect;
@@ -36,7 +36,7 @@ TEST(Layout, ControlsLieInsideTheirDialog) {
     }
 }
 
-TEST(Layout, TabStopsByKind) {
+TEST(ConsoleLayout, TabStopsByKind) {
     for (const ControlSpec& control : mainDialog().controls) {
         const bool tabStop = (control.style & TabStop) != 0;
         switch (control.kind) {
@@ -52,7 +52,7 @@ TEST(Layout, TabStopsByKind) {
     }
 }
 
-TEST(Layout, LampsAndFixedTexts) {
+TEST(ConsoleLayout, LampsAndFixedTexts) {
     EXPECT_EQ(findControl(mainDialog(), idc::LampIn01 + 11)->caption, "In12");
     EXPECT_EQ(findControl(mainDialog(), idc::LampOut01 + 4)->caption, "Out05");
     EXPECT_EQ(findControl(mainDialog(), idc::Connect)->caption, "Connect and  Initial Drives");

@@ -8,9 +8,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class Parameters : public ConsoleTest {};
+class ConsoleParameters : public ConsoleTest {};
 
-TEST_F(Parameters, UpdateWithoutAxisAsksForOneAndShowsZeros) {
+TEST_F(ConsoleParameters, UpdateWithoutAxisAsksForOneAndShowsZeros) {
     spy_.clear();
     click(idc::UpdateParameter);
     EXPECT_THAT(host_.logLines(), ElementsAre("Please Choose Dazo"));
@@ -20,7 +20,7 @@ TEST_F(Parameters, UpdateWithoutAxisAsksForOneAndShowsZeros) {
         EXPECT_EQ(host_.windowText(box), expected[box - idc::ParamVel]);
 }
 
-TEST_F(Parameters, UpdateReadsTheLibrarysValues) {
+TEST_F(ConsoleParameters, UpdateReadsTheLibrarysValues) {
     connectLinearXRotaryY();
     linkedAxisLibrary().VELA_SetVel(g_axisX, 42.5);
     linkedAxisLibrary().VELA_SetSmoothTime(g_axisX, 7);
@@ -43,7 +43,7 @@ struct SetterCase {
     const char* line;
 };
 
-TEST_F(Parameters, SettersSendTheNumberAndLogTheTypedText) {
+TEST_F(ConsoleParameters, SettersSendTheNumberAndLogTheTypedText) {
     const SetterCase cases[] = {
         {idc::ParamVel, idc::SetVel, "250", 1, "VELA_SetVel(X, 250)", "X::  Velocity is set as 250 mm/sec"},
         {idc::ParamVel, idc::SetVel, "250", 0, "VELA_SetVel(X, 250)", "X::  Velocity is set as 250 deg/sec"},
@@ -82,7 +82,7 @@ TEST_F(Parameters, SettersSendTheNumberAndLogTheTypedText) {
     }
 }
 
-TEST_F(Parameters, SetVelocityReachesTheLibraryAndTheDrive) {
+TEST_F(ConsoleParameters, SetVelocityReachesTheLibraryAndTheDrive) {
     connectLinearXRotaryY();
     host_.type(idc::ParamVel, "1e3");
     vela::testing::CallRecorder recorder;

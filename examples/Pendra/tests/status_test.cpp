@@ -12,7 +12,7 @@ constexpr int kStatusLamps[] = {idc::LampReady,     idc::LampHomed, idc::LampSto
                                 idc::LampError,     idc::LampSwLimitEn, idc::LampHwLl, idc::LampHwRl,
                                 idc::LampSwLl,      idc::LampSwRl};
 
-class Status : public ConsoleTest {
+class ConsoleStatus : public ConsoleTest {
 protected:
     void tickAll() {
         for (const int timer : {kStatusTimerId, kIoTimerId, kFeedbackTimerId})
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(Status, BeforeAnyConnectEveryLampIsGreyAndFeedbackShowsZero) {
+TEST_F(ConsoleStatus, BeforeAnyConnectEveryLampIsGreyAndFeedbackShowsZero) {
     EXPECT_EQ(host_.windowText(idc::FeedbackPos), "100");
     spy_.clear();
     tickAll();
@@ -46,7 +46,7 @@ TEST_F(Status, BeforeAnyConnectEveryLampIsGreyAndFeedbackShowsZero) {
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_GetComSuccess(&)", "VELA_GetComSuccess(&)", "VELA_GetComSuccess(&)"));
 }
 
-TEST_F(Status, StatusTickQueriesTheSelectedAxisInOrder) {
+TEST_F(ConsoleStatus, StatusTickQueriesTheSelectedAxisInOrder) {
     connectLinearXRotaryY();
     spy_.clear();
     dialog_.OnTimer(kStatusTimerId);
@@ -57,7 +57,7 @@ TEST_F(Status, StatusTickQueriesTheSelectedAxisInOrder) {
                             "VELA_IsReady(X, &)", "VELA_IsSwLimitEn(X, &)"));
 }
 
-TEST_F(Status, LampsFollowTheDrive) {
+TEST_F(ConsoleStatus, LampsFollowTheDrive) {
     connectLinearXRotaryY();
     dialog_.OnTimer(kStatusTimerId);
     EXPECT_THAT(litLamps(), ElementsAre(idc::LampStopped));
@@ -75,7 +75,7 @@ TEST_F(Status, LampsFollowTheDrive) {
     EXPECT_FALSE(host_.isEnabled(idc::LampStopped));
 }
 
-TEST_F(Status, LampsShowTheSelectedAxisOnly) {
+TEST_F(ConsoleStatus, LampsShowTheSelectedAxisOnly) {
     connectLinearXRotaryY();
     click(idc::Enable);
     click(idc::ControlY);
@@ -86,7 +86,7 @@ TEST_F(Status, LampsShowTheSelectedAxisOnly) {
     EXPECT_TRUE(host_.isEnabled(idc::LampReady));
 }
 
-TEST_F(Status, LampsGoDarkWhenTheConnectionGoes) {
+TEST_F(ConsoleStatus, LampsGoDarkWhenTheConnectionGoes) {
     connectLinearXRotaryY();
     click(idc::Enable);
     dialog_.OnTimer(kStatusTimerId);
@@ -96,7 +96,7 @@ TEST_F(Status, LampsGoDarkWhenTheConnectionGoes) {
     EXPECT_THAT(litLamps(), ::testing::IsEmpty());
 }
 
-TEST_F(Status, InputAndOutputLampsFollowThePoints) {
+TEST_F(ConsoleStatus, InputAndOutputLampsFollowThePoints) {
     connectLinearXRotaryY();
     velasim_set_state(kSlaveX, "I3", 1);
     velasim_set_state(kSlaveX, "I12", 1);
@@ -112,7 +112,7 @@ TEST_F(Status, InputAndOutputLampsFollowThePoints) {
     EXPECT_EQ(calls[17], "VELA_GetOutputStatus(X, 5, &)");
 }
 
-TEST_F(Status, FeedbackShowsThreeDecimalsWithSign) {
+TEST_F(ConsoleStatus, FeedbackShowsThreeDecimalsWithSign) {
     connectLinearXRotaryY();
     // Linear X: 1000 counts per millimetre.
     velasim_set_var(kSlaveX, "X_enc_pos", -1500.0);
@@ -121,7 +121,7 @@ TEST_F(Status, FeedbackShowsThreeDecimalsWithSign) {
     EXPECT_EQ(host_.windowText(idc::FeedbackVel), "0.000");
 }
 
-TEST_F(Status, FeedbackAsksTheSelectedAxisEvenWhenNotConnected) {
+TEST_F(ConsoleStatus, FeedbackAsksTheSelectedAxisEvenWhenNotConnected) {
     connectLinearXRotaryY();
     linkedAxisLibrary().VELA_Disconnect();
     spy_.clear();
@@ -131,7 +131,7 @@ TEST_F(Status, FeedbackAsksTheSelectedAxisEvenWhenNotConnected) {
     EXPECT_EQ(host_.windowText(idc::FeedbackPos), "0.000");
 }
 
-TEST_F(Status, UnknownTimerOnlyAsksForTheConnection) {
+TEST_F(ConsoleStatus, UnknownTimerOnlyAsksForTheConnection) {
     spy_.clear();
     dialog_.OnTimer(7);
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_GetComSuccess(&)"));

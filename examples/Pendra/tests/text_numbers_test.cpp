@@ -13,7 +13,7 @@ struct DoubleCase {
     double expected;
 };
 
-TEST(TextToDouble, ReadsTheLeadingNumberOfAText) {
+TEST(ConsoleNumbers, TextToDoubleReadsTheLeadingNumber) {
     const DoubleCase cases[] = {
         {"10", 10.0},      {"", 0.0},          {"12abc", 12.0},     {"  -3.25", -3.25},   {"+7", 7.0},
         {"1e3", 1000.0},   {"2.5E-1x", 0.25},  {".5", 0.5},         {"5.", 5.0},          {".", 0.0},
@@ -31,7 +31,7 @@ struct IntCase {
     int32_t expected;
 };
 
-TEST(TextToInt, ReadsTheLeadingDecimalDigits) {
+TEST(ConsoleNumbers, TextToIntReadsTheLeadingDigits) {
     const IntCase cases[] = {
         {"12.7", 12},  {"2.5", 2},     {"", 0},        {" -40ms", -40},          {"+8", 8},
         {"abc", 0},    {"1e3", 1},     {"- 3", 0},     {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
@@ -41,7 +41,7 @@ TEST(TextToInt, ReadsTheLeadingDecimalDigits) {
         EXPECT_EQ(textToInt(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(FormatFixed3, ThreeDecimalsWithSign) {
+TEST(ConsoleNumbers, FormatFixed3HasThreeDecimalsAndSign) {
     EXPECT_EQ(formatFixed3(-1.5), "-1.500");
     EXPECT_EQ(formatFixed3(0.0), "0.000");
     EXPECT_EQ(formatFixed3(10.0), "10.000");

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "text.h"
@@ -66,6 +67,91 @@ std::vector<std::pair<uint32_t, LONG>> flagStyles(ControlKind kind) {
     return flags;
 }
 
+// The window style the table's flags of a control stand for, as its template carries it.
+LONG templateStyle(const ControlSpec& control) {
+    LONG style = WS_CHILD | WS_VISIBLE | typeBits(control).first;
+    for (const auto& [flag, bits] : flagStyles(control.kind))
+        if ((control.style & flag) != 0)
+            style |= bits;
+    // Every edit box of a dialog has a border unless its template takes it away.
+    if (control.kind == ControlKind::EditBox)
+        style |= WS_BORDER;
+    return style;
+}
+
+LONG dialogTemplateStyle(const DialogSpec& dialog) {
+    LONG style = DS_SETFONT;
+    const std::pair<uint32_t, LONG> map[] = {{ModalFrame, DS_MODALFRAME}, {Popup, static_cast<LONG>(WS_POPUP)},
+                                             {Visible, WS_VISIBLE},       {Caption, WS_CAPTION},
+                                             {SystemMenu, WS_SYSMENU},    {ResizableFrame, WS_THICKFRAME}};
+    for (const auto& [flag, bits] : map)
+        if ((dialog.style & flag) != 0)
+            style |= bits;
+    return style;
+}
+
+// Reads a DLGTEMPLATEEX field by field; any read past the end marks it broken.
+class TemplateReader {
+public:
+    TemplateReader(const void* data, size_t size) : data_(static_cast<const BYTE*>(data)), size_(size) {}
+
+    bool broken() const { return broken_; }
+
+    template <typename T>
+    T read() {
+        T value{};
+        if (offset_ + sizeof(T) > size_) {
+            broken_ = true;
+            return value;
+        }
+        std::memcpy(&value, data_ + offset_, sizeof(T));
+        offset_ += sizeof(T);
+        return value;
+    }
+
+    std::wstring string() {
+        std::wstring text;
+        for (WORD c = read<WORD>(); c != 0 && !broken_; c = read<WORD>())
+            text += static_cast<wchar_t>(c);
+        return text;
+    }
+
+    // A string or, after 0xFFFF, an ordinal written as "#n".
+    std::wstring stringOrOrdinal() {
+        const WORD first = read<WORD>();
+        if (first == 0xFFFF)
+            return L"#" + std::to_wstring(read<WORD>());
+        std::wstring text;
+        for (WORD c = first; c != 0 && !broken_; c = read<WORD>())
+            text += static_cast<wchar_t>(c);
+        return text;
+    }
+
+    void alignTo4() { offset_ = (offset_ + 3) & ~size_t{3}; }
+    void skip(size_t bytes) { offset_ += bytes; }
+
+private:
+    const BYTE* data_;
+    size_t size_;
+    size_t offset_ = 0;
+    bool broken_ = false;
+};
+
+std::wstring className(const std::wstring& stringOrOrdinal) {
+    const std::pair<const wchar_t*, const wchar_t*> predefined[] = {
+        {L"#128", L"Button"}, {L"#129", L"Edit"}, {L"#130", L"Static"}, {L"#133", L"ComboBox"}};
+    for (const auto& [ordinal, name] : predefined)
+        if (stringOrOrdinal == ordinal)
+            return name;
+    return stringOrOrdinal;
+}
+
+template <typename T>
+void compare(std::vector<std::string>& found, const std::string& where, const char* field, T actual, T expected) {
+    if (actual != expected)
+        found.push_back(where + field + " " + std::to_string(actual) + ", the table says " + std::to_string(expected));
+}
+
 std::string describe(const RECT& r) {
     std::ostringstream text;
     text << r.left << "," << r.top << " " << (r.right - r.left) << "x" << (r.bottom - r.top);
@@ -119,24 +205,66 @@ std::vector<ControlFacts> controlsOf(HWND dialog) {
         facts.exStyle = GetWindowLongW(child, GWL_EXSTYLE);
         GetWindowRect(child, &facts.rect);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&facts.rect), 2);
-        if (facts.className == L"ComboBox") {
-            // The template's height of a combo box is that of its dropped-down list; the
-            // message carries a pointer, so it answers only in the combo box's own process.
-            RECT dropped{};
-            SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-            RECT window{};
-            GetWindowRect(child, &window);
-            // Screen coordinates; the list may start below the field, so measure from the field's top.
-            if (dropped.bottom > window.top)
-                facts.droppedHeight = dropped.bottom - window.top;
-            COMBOBOXINFO info{};
-            info.cbSize = sizeof info;
-            if (GetComboBoxInfo(child, &info) != FALSE && info.hwndList != nullptr)
-                facts.listStyle = GetWindowLongW(info.hwndList, GWL_STYLE);
-        }
         controls.push_back(std::move(facts));
     }
     return controls;
+}
+
+std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogSpec& spec) {
+    std::vector<std::string> found;
+    TemplateReader in(resource, size);
+    const std::string dialogWhere = "dialog " + std::to_string(spec.templateId) + ": ";
+    if (in.read<WORD>() != 1 || in.read<WORD>() != 0xFFFF)
+        return {dialogWhere + "not an extended dialog template"};
+    in.read<DWORD>();  // help id
+    compare<long>(found, dialogWhere, "extended style", static_cast<long>(in.read<DWORD>()),
+                  (spec.style & AppWindow) != 0 ? WS_EX_APPWINDOW : 0);
+    compare<long>(found, dialogWhere, "style", static_cast<long>(in.read<DWORD>()), dialogTemplateStyle(spec));
+    const WORD count = in.read<WORD>();
+    compare<int>(found, dialogWhere, "controls", count, static_cast<int>(spec.controls.size()));
+    compare<int>(found, dialogWhere, "x", in.read<short>(), 0);
+    compare<int>(found, dialogWhere, "y", in.read<short>(), 0);
+    compare<int>(found, dialogWhere, "width", in.read<short>(), spec.width);
+    compare<int>(found, dialogWhere, "height", in.read<short>(), spec.height);
+    in.stringOrOrdinal();  // menu
+    in.stringOrOrdinal();  // window class
+    if (const std::string title = toUtf8(in.string()); title != spec.caption)
+        found.push_back(dialogWhere + "caption \"" + title + "\"");
+    compare<int>(found, dialogWhere, "font size", in.read<WORD>(), spec.fontPointSize);
+    in.read<WORD>();  // weight
+    in.read<BYTE>();  // italic
+    compare<int>(found, dialogWhere, "character set", in.read<BYTE>(), CHINESEBIG5_CHARSET);
+    if (const std::string face = toUtf8(in.string()); face != spec.fontFace)
+        found.push_back(dialogWhere + "font \"" + face + "\"");
+
+    for (size_t i = 0; i < count && i < spec.controls.size() && !in.broken(); ++i) {
+        const ControlSpec& expected = spec.controls[i];
+        const std::string where = "control " + std::to_string(i) + " (id " + std::to_string(expected.id) + ", \"" +
+                                  std::string(expected.caption) + "\"): ";
+        in.alignTo4();
+        in.read<DWORD>();  // help id
+        compare<long>(found, where, "extended style", static_cast<long>(in.read<DWORD>()),
+                      (expected.style & StaticEdge) != 0 ? WS_EX_STATICEDGE : 0);
+        compare<long>(found, where, "style", static_cast<long>(in.read<DWORD>()), templateStyle(expected));
+        compare<int>(found, where, "x", in.read<short>(), expected.rect.x);
+        compare<int>(found, where, "y", in.read<short>(), expected.rect.y);
+        compare<int>(found, where, "width", in.read<short>(), expected.rect.width);
+        compare<int>(found, where, "height", in.read<short>(), expected.rect.height);
+        compare<int>(found, where, "id", static_cast<int>(static_cast<short>(in.read<DWORD>())), expected.id);
+        // Class names are compared as Windows does, without regard to case.
+        if (const std::wstring windowClass = className(in.stringOrOrdinal());
+            lstrcmpiW(windowClass.c_str(), classOf(expected.kind)) != 0)
+            found.push_back(where + "class " + toUtf8(windowClass));
+        const std::wstring title = in.stringOrOrdinal();
+        const std::wstring expectedTitle = expected.kind == ControlKind::Icon ? L"#" + std::to_wstring(kIconId)
+                                                                               : toWide(expected.caption);
+        if (title != expectedTitle)
+            found.push_back(where + "caption \"" + toUtf8(title) + "\"");
+        in.skip(in.read<WORD>());  // creation data
+    }
+    if (in.broken())
+        found.push_back(dialogWhere + "the template ends early");
+    return found;
 }
 
 std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const BaseUnits& units) {
@@ -163,17 +291,14 @@ std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const 
         if ((actual.style & mask) != bits)
             found.push_back(where + "type bits " + std::to_string(actual.style & mask));
         for (const auto& [flag, style] : flagStyles(expected.kind)) {
-            LONG actualStyle = actual.style;
-            // A combo box hands its scroll bar to its list.
-            if (expected.kind == ControlKind::ComboBox && style == WS_VSCROLL) {
-                if (actual.listStyle == 0)
-                    continue;  // the list of another process's combo box is out of reach
-                actualStyle = actual.listStyle;
-            }
+            // A combo box hands its scroll bar to its list, which shows it only when it needs it;
+            // the template check compares the style the template asks for.
+            if (expected.kind == ControlKind::ComboBox && style == WS_VSCROLL)
+                continue;
             // Checking a radio button makes it the group's tab stop: the system's, not the template's.
             if (expected.kind == ControlKind::AutoRadioButton && style == WS_TABSTOP && actual.checked)
                 continue;
-            if (((expected.style & flag) != 0) != ((actualStyle & style) != 0))
+            if (((expected.style & flag) != 0) != ((actual.style & style) != 0))
                 found.push_back(where + "style " + std::to_string(style) + ((expected.style & flag) != 0
                                                                                ? " missing"
                                                                                : " not in the table"));
@@ -189,11 +314,9 @@ std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const 
             want.right = want.left;
             want.bottom = want.top;
         } else if (expected.kind == ControlKind::ComboBox) {
-            // Closed, a combo box is as high as its field; dropped down, as high as the template says.
-            if (actual.droppedHeight > 0)
-                got.bottom = got.top + actual.droppedHeight;
-            else
-                want.bottom = want.top + (got.bottom - got.top);
+            // The template's height of a combo box is that of its dropped-down list; closed, it is
+            // as high as its field, which its font decides. The template check compares the height.
+            want.bottom = want.top + (got.bottom - got.top);
         }
         if (!EqualRect(&want, &got))
             found.push_back(where + "at " + describe(got) + ", the table puts it at " + describe(want));

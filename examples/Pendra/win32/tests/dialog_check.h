@@ -34,15 +34,17 @@ struct ControlFacts {
     LONG exStyle = 0;
     RECT rect{};          // in the dialog's client coordinates
     bool checked = false; // a check box or radio button that is checked
-    int droppedHeight = 0; // combo box: height when dropped down, 0 when out of reach
-    LONG listStyle = 0;   // combo box: style of its list, 0 when out of reach
 };
 
 // The child windows of a dialog in template (Z) order. Their texts come by
 // WM_GETTEXT, which works across processes too.
 std::vector<ControlFacts> controlsOf(HWND dialog);
 
-// One line per difference between the dialog and the table; empty when they agree.
+// One line per difference between a DLGTEMPLATEEX resource and the table:
+// every field of the dialog and of each control, exactly, in dialog units.
+std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogSpec& spec);
+
+// One line per difference between the dialog window and the table; empty when they agree.
 // Captions of edit boxes and combo boxes are not compared (the program fills them).
 std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const BaseUnits& units);
 

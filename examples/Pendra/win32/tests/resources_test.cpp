@@ -32,6 +32,14 @@ protected:
     HWND dialog_ = nullptr;
 };
 
+TEST_P(Template, ResourceIsTheTableExactly) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(spec().templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    ASSERT_NE(found, nullptr);
+    for (const std::string& difference :
+         check::templateDifferences(LockResource(LoadResource(nullptr, found)), SizeofResource(nullptr, found), spec()))
+        ADD_FAILURE() << difference;
+}
+
 TEST_P(Template, EveryControlIsWhereTheTableSays) {
     for (const std::string& difference : check::differences(dialog_, spec(), check::baseUnitsOf(dialog_)))
         ADD_FAILURE() << difference;
