@@ -140,25 +140,26 @@ VELA_API(int32_t) VELA_GetAxisName(AxisHandle axis, char* name);
 
 /* ---- Feedback and motion parameters ------------------------------------ */
 
-/** (11) Actual position in user units. 0, 1, 10, 20. */
+/** (11) Actual position in user units (written only on success). 0, 1, 6, 10, 20. */
 VELA_API(int32_t) VELA_GetFeedbackPos(AxisHandle axis, double* pos);
-/** (12) Actual velocity in user units per second. 0, 1, 10, 20. */
+/** (12) Actual velocity in user units per second (written only on success). 0, 1, 6, 10, 20. */
 VELA_API(int32_t) VELA_GetFeedbackVel(AxisHandle axis, double* vel);
-/** (13) Stored velocity. 0, 1, 10. */
+/** (13) Stored velocity; the drive is not read. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetVel(AxisHandle axis, double* vel);
-/** (14) Stored acceleration. 0, 1, 10. */
+/** (14) Stored acceleration. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetAcc(AxisHandle axis, double* acc);
-/** (15) Stored deceleration. 0, 1, 10. */
+/** (15) Stored deceleration. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetDec(AxisHandle axis, double* dec);
-/** (16) Stored kill deceleration. 0, 1, 10. */
+/** (16) Stored kill deceleration. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetDecKill(AxisHandle axis, double* decKill);
-/** (17) Stored smoothing time in ms. 0, 1, 10. */
+/** (17) Stored smoothing time in ms. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetSmoothTime(AxisHandle axis, int32_t* smoothTime);
-/** (18) Stored in-position width. 0, 1, 10. */
+/** (18) Stored in-position width. 0, 1, 6, 10. */
 VELA_API(int32_t) VELA_GetInPosWidth(AxisHandle axis, double* width);
-/** (19) Stored software limits. 0, 1, 10, 33 (M3). */
+/** (19) Stored software limits. 0, 1, 6, 10, 33 (M3). */
 VELA_API(int32_t) VELA_GetSwLimitPos(AxisHandle axis, double* upper, double* lower);
-/** (20) Sets the velocity (its magnitude). 0, 1, 10, 21. */
+/** (20) Sets the velocity (its magnitude; stored even when the write fails; M3 also rewrites
+ *  its ramp times). 0, 1, 10, 21. */
 VELA_API(int32_t) VELA_SetVel(AxisHandle axis, double vel);
 /** (21) Sets the acceleration. 0, 1, 10, 21. */
 VELA_API(int32_t) VELA_SetAcc(AxisHandle axis, double acc);
@@ -204,27 +205,29 @@ VELA_API(int32_t) VELA_DisableSwLimit(AxisHandle axis);
 
 /* ---- Status and waits --------------------------------------------------- */
 
-/** (40) Servo ready. 0, 1, 10, 22. */
+/** (40) Servo ready. 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_IsReady(AxisHandle axis, VelaFlag* ready);
-/** (41) Homed. 0, 1, 10, 22. */
+/** (41) Homed. 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_IsHomed(AxisHandle axis, VelaFlag* homed);
 /** (42) Stopped (always true while the servo is off). 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_IsStopped(AxisHandle axis, VelaFlag* stopped);
-/** (43) Moving. 0, 1, 10, 22. */
+/** (43) Moving. 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_IsMoving(AxisHandle axis, VelaFlag* moving);
 /** (44) The drive reports a fault or alarm. 0, 1, 4 (RUNE), 6, 10, 22. */
 VELA_API(int32_t) VELA_IsError(AxisHandle axis, VelaFlag* error);
-/** (45) Software-limit protection on (stored value). 0, 1, 10, 33 (M3). */
+/** (45) Software-limit protection on (stored value). 0, 1, 6, 10, 33 (M3). */
 VELA_API(int32_t) VELA_IsSwLimitEn(AxisHandle axis, VelaFlag* enabled);
-/** (46) Hardware limit switches. 0, 1, 10, 22. */
+/** (46) Hardware limit switches; both are read even when the first fails. 0, 1, 6, 10, 22. */
 VELA_API(int32_t) VELA_IsHwLimit(AxisHandle axis, VelaFlag* negative, VelaFlag* positive);
-/** (47) Software limits reached. 0, 1, 10, 22, 33 (M3). */
+/** (47) Software limits reached, lower first. 0, 1, 6, 10, 22, 33 (M3). */
 VELA_API(int32_t) VELA_IsSwLimit(AxisHandle axis, VelaFlag* lower, VelaFlag* upper);
-/** (48) Waits for servo ready; time-outs below 10 ms count as 10. 0, 1, 10, 22, 30. */
+/** (48) Waits for servo ready; time-outs below 10 ms count as 10, and a ready state first
+ *  seen after the time-out is a time-out too. 0, 1, 10, 22, 30. */
 VELA_API(int32_t) VELA_WaitServoReady(AxisHandle axis, uint32_t timeoutMs);
-/** (49) Waits for the end of homing. 0, 1, 10, 22, 30. */
+/** (49) Waits for the end of homing, as VELA_WaitServoReady waits. 0, 1, 10, 22, 30. */
 VELA_API(int32_t) VELA_WaitHomeOver(AxisHandle axis, uint32_t timeoutMs);
-/** (50) Waits for the end of a move. 0, 1, 10, 20, 22, 30. */
+/** (50) Waits for the end of a move (stopped and the commanded velocity within 1), as
+ *  VELA_WaitServoReady waits. 0, 1, 10, 20, 22, 30. */
 VELA_API(int32_t) VELA_WaitMoveOver(AxisHandle axis, uint32_t timeoutMs);
 
 /* ---- Digital inputs and outputs ------------------------------------------ */
@@ -276,13 +279,15 @@ VELA_API(int32_t) VELA_SetCallBackStates(int32_t states);
 /** (69) The M3 alarm set into words[0..2]: every alarm this axis has reported, while one is
  *  active; all zero when none is. 0, 1, 4, 6, 10, 22, 33. */
 VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words);
-/** (70) Drive ready (M3 only). 0, 1, 10, 22, 33. */
+/** (70) Drive ready (M3 only). 0, 1, 6, 10, 22, 33. */
 VELA_API(int32_t) VELA_IsDriveReady(AxisHandle axis, VelaFlag* ready);
 /** (71) Sets the three communication parameters of the next connect (initially 200, 200, 6). */
 VELA_API(void) VELA_SetComunicationPar(int32_t first, int32_t second, int32_t third);
 /** (72) Same function as VELA_SendRAMtoFlash, under its historical name. */
 VELA_API(int32_t) VELA_SendRAMtoFalsh(AxisHandle axis);
-/** (73) Saves the drive's parameters to flash (servo must be off). 0, 1, 10, 21, 22, 30, 100, 101. */
+/** (73) Saves the drive's parameters to flash and waits up to 3 s for the drive to confirm
+ *  (servo must be off: 100). 21 when the save order could not be written. 0, 1, 10, 21, 22, 30,
+ *  100, 101. */
 VELA_API(int32_t) VELA_SendRAMtoFlash(AxisHandle axis);
 /** (74) Re-establishes the link and checks it after waitMs. 0, 10. */
 VELA_API(int32_t) VELA_Reconnect(int32_t waitMs);
