@@ -4,7 +4,6 @@
 // as 0.000.
 #include <array>
 
-#include "pendra/globals.h"
 #include "pendra/layout.h"
 #include "pendra/pendra_dlg.h"
 #include "pendra/text_numbers.h"

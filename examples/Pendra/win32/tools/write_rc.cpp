@@ -96,6 +96,7 @@ std::string controlStyles(const ControlSpec& control) {
             addStyle(styles, "SS_NOPREFIX");
         break;
     case ControlKind::Icon:
+        addStyle(styles, "SS_ICON");
         break;
     case ControlKind::EditBox:
         // The border every edit box of a dialog template has unless it is taken away.
@@ -133,13 +134,10 @@ void writeDialog(std::ostream& out, const DialogSpec& dialog) {
         << "BEGIN\n";
     for (const ControlSpec& control : dialog.controls) {
         const auto& r = control.rect;
-        if (control.kind == ControlKind::Icon) {
-            // The icon control names its icon resource in place of a caption.
-            out << "    ICON " << pendra::kIconId << ", " << control.id << ", " << r.x << ", " << r.y << ", " << r.width
-                << ", " << r.height << "\n";
-            continue;
-        }
-        out << "    CONTROL " << quoted(control.caption) << ", " << control.id << ", "
+        // The icon control names its icon resource, by number, in place of a caption.
+        const std::string caption =
+            control.kind == ControlKind::Icon ? std::to_string(pendra::kIconId) : quoted(control.caption);
+        out << "    CONTROL " << caption << ", " << control.id << ", "
             << quoted(windowClass(control.kind)) << ", " << controlStyles(control) << ", " << r.x << ", " << r.y
             << ", " << r.width << ", " << r.height;
         if ((control.style & pendra::StaticEdge) != 0)
