@@ -9,10 +9,13 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // A rate of 0 (or none) changes the velocity at once; this stands in for "at once"
-// so that every phase keeps a duration.
+// so that every phase keeps a duration. Higher rates are taken as this one too,
+// which keeps every product of two rates finite.
 constexpr double kInstantRate = 1e12;
 
-double rateOrInstant(double rate) { return std::isfinite(rate) && rate > 0.0 ? rate : kInstantRate; }
+double rateOrInstant(double rate) {
+    return std::isfinite(rate) && rate > 0.0 ? std::min(rate, kInstantRate) : kInstantRate;
+}
 
 double seconds(double milliseconds) { return milliseconds / 1000.0; }
 

@@ -214,6 +214,25 @@ TEST_F(Drive, ANewTargetReplansFromWhereTheMotionIs) {
     EXPECT_EQ(var("X_enc_pos"), 0);
 }
 
+TEST_F(Drive, ZeroOrHugeRatesChangeTheVelocityAtOnce) {
+    for (const char* rate : {"0", "1e308"}) {
+        SCOPED_TRACE(rate);
+        start("K5", std::string("[slave.vars]\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = ") + rate +
+                        "\nX_dcc = " + rate + "\n");
+        enableK5();
+        set("X_trg", 20000);
+        const double t0 = velasim_now_ms();
+        at(t0, 1000);
+        EXPECT_NEAR(var("X_enc_pos"), 10000, 1e-3);
+        EXPECT_NEAR(var("X_vel_fbf"), 10000, 1e-3);
+        at(t0, 2000.01);
+        EXPECT_EQ(state("X_run"), 0);
+        EXPECT_EQ(var("X_enc_pos"), 20000);
+        TearDown();
+        handle_ = 0;
+    }
+}
+
 TEST_F(Drive, TargetsNeedAReadyServo) {
     start("K5", "[slave.vars]\nX_new_sm_fac = 0");
     set("X_trg", 20000);
