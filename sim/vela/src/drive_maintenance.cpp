@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view kFlashPage = "comclrpage";
 constexpr std::string_view kFlashResult = "sim_flash_result";
+// How long a save keeps the drive busy, when a test wants another time than the drive's own.
+constexpr std::string_view kFlashTime = "sim_flash_ms";
 constexpr std::string_view kM3ClearError = "err.error_clear_flg";
 
 class Maintenance final : public DriveBehaviour {
@@ -46,7 +48,7 @@ public:
     void varWritten(Slave& slave, std::string_view name, double nowMs) override {
         if (name == kFlashPage) {
             if (slave.var(kFlashPage) == kSaveToFlashOrder)
-                flashBusyUntilMs_ = nowMs + kFlashSaveMs;
+                flashBusyUntilMs_ = nowMs + slave.var(kFlashTime, kFlashSaveMs);
         } else if (m3_ && name == kM3ClearError) {
             if (slave.var(kM3ClearError) != 0.0) {
                 slave.setVar(kM3ClearError, 0.0);

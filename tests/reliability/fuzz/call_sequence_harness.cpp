@@ -655,13 +655,17 @@ private:
 // Every input starts from the library and network as a fresh process has them:
 // disconnected, no axis, default parameters and root choice, no injected failure.
 void startFresh() {
+    static uint64_t inputs = 0;
     VELA_Disconnect();
     velasim_clear_failures();
     velasim_reset_adapters();
     VELA_SetComunicationPar(200, 200, 6);
     VELA_DestroyAxis(VELA_CreateAxis("", 0, 0, 0));  // the root choice back to 0
-    root().writeNetwork(kNetworks[0], 0);
-    root().writeNetwork(kNetworks[0], 1);
+    // A file unlike the last input's, so the next connect builds its drives afresh
+    // instead of finding them as the last input left them.
+    const std::string network = "# input " + std::to_string(++inputs) + "\n" + kNetworks[0];
+    root().writeNetwork(network, 0);
+    root().writeNetwork(network, 1);
 }
 
 }  // namespace

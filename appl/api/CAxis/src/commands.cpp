@@ -85,7 +85,10 @@ int32_t CAxis::SwitchEnableInput(bool on) {
     double mask = 0.0;
     // Read unchecked: an unreadable id stays 0 and is refused below.
     readVar(*this, kEnableInputId, &stateId);
-    readVar(*this, kInputInversion, &mask);
+    // The mask is written back whole: from a mask that could not be read, every
+    // other input's inversion bit would be lost.
+    if (readVar(*this, kInputInversion, &mask) != 0)
+        return VELA_ERR_VAR_READ;
     const std::optional<uint32_t> bit = inputBit(stateId);
     if (!bit)
         return VELA_ERR_FUNCTION_NOT_MAPPED;
