@@ -9,9 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/WindowsImportByOrdinal.cmake)
 # stand-ins; on Windows those are the real services, which these tests use.
 option(VELA_BUILD_WINE_TESTS "Build the tests of the Windows programs (run under wine)" ${PROJECT_IS_TOP_LEVEL})
 
-if(VELA_BUILD_CONSOLE AND EXISTS ${PROJECT_SOURCE_DIR}/examples/Pendra/win32/CMakeLists.txt)
-  add_subdirectory(examples/Pendra/win32)
-endif()
+set(VELA_DIST_DIR ${PROJECT_BINARY_DIR}/dist CACHE PATH "Folder of the Windows deliverables")
 
 if(VELA_BUILD_WINE_TESTS)
   if(NOT VELA_BUILD_TESTS)
@@ -22,27 +20,30 @@ if(VELA_BUILD_WINE_TESTS)
   add_subdirectory(appl/api/CAxis/tests/windows)
 endif()
 
+if(VELA_BUILD_CONSOLE)
+  add_subdirectory(examples/Pendra/win32)
+endif()
+
 # --- The folder ready to ship -----------------------------------------------------
 #
 # dist/: axis.dll with its import library axis.lib and vela/axis.h, the simulated
 # network vela.dll, the platform layer both share, Pendra.exe, and the default
 # root (network files and registry keys) with the script that installs it.
-set(VELA_DIST_DIR ${PROJECT_BINARY_DIR}/dist CACHE PATH "Folder of the Windows deliverables")
 
 # The registry keys of the default root, one per folder under sim/root/registry, as
 # a .reg file for the 32-bit view ("reg import ... /reg:32").
 set(VELA_ROOT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/sim/root)
 file(GLOB_RECURSE VELA_ROOT_KEY_MARKERS CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/registry/*/.keep)
-set(VELA_ROOT_REG_TEXT "REGEDIT4\r\n")
+set(VELA_ROOT_REG_TEXT "REGEDIT4\n")
 foreach(marker ${VELA_ROOT_KEY_MARKERS})
   get_filename_component(key_folder ${marker} DIRECTORY)
   file(RELATIVE_PATH key ${VELA_ROOT_SOURCE_DIR}/registry ${key_folder})
   string(REGEX REPLACE "^HKLM/" "HKEY_LOCAL_MACHINE/" key ${key})
   string(REGEX REPLACE "^HKCU/" "HKEY_CURRENT_USER/" key ${key})
   string(REPLACE "/" "\\" key ${key})
-  string(APPEND VELA_ROOT_REG_TEXT "\r\n[${key}]\r\n")
+  string(APPEND VELA_ROOT_REG_TEXT "\n[${key}]\n")
 endforeach()
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows_root/registry.reg CONTENT "${VELA_ROOT_REG_TEXT}")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows_root/registry.reg CONTENT "${VELA_ROOT_REG_TEXT}" NEWLINE_STYLE CRLF)
 
 set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE:vela>
                     $<TARGET_FILE:vela_platform> ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd)

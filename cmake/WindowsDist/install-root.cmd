@@ -5,8 +5,10 @@ rem configuration tool that the library checks at connect (32-bit registry view)
 rem Run it once from the folder it ships in; run it again to restore the defaults.
 setlocal
 set "here=%~dp0"
-xcopy /e /y /q "%here%root\C\*" "C:\" >nul || goto failed
-reg import "%here%root\registry.reg" /reg:32 >nul 2>&1 || goto failed
+xcopy /e /y /q "%here%root\C\*" C:\ >nul
+if errorlevel 1 goto failed
+reg import "%here%root\registry.reg" /reg:32 >nul 2>&1
+if errorlevel 1 goto failed
 echo Default root installed.
 exit /b 0
 :failed

@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 
 #include "pendra/layout.h"
+#include "placement.h"
 
 namespace pendra::win32 {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
+        centerWindow(dialog, GetWindow(dialog, GW_OWNER));
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

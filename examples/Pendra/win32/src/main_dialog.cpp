@@ -4,6 +4,7 @@
 
 #include "pendra/layout.h"
 #include "pendra/pendra_dlg.h"
+#include "placement.h"
 #include "win32_host.h"
 
 namespace pendra::win32 {
@@ -55,6 +56,7 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     if (message == WM_INITDIALOG) {
         auto window = std::make_unique<MainWindow>(dialog, *reinterpret_cast<const StartInfo*>(lParam));
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(window.get()));
+        centerWindow(dialog, nullptr);
         return window.release()->logic.OnInitDialog() ? TRUE : FALSE;
     }
     MainWindow* window = windowOf(dialog);

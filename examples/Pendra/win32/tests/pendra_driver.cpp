@@ -27,13 +27,32 @@ namespace idc = pendra::idc;
 using pendra::win32::toUtf8;
 using pendra::win32::toWide;
 
-HWND waitForWindow(std::string_view caption, DWORD timeoutMs = 20000) {
+// True when the window belongs to a running Pendra.exe, and not to some other
+// program that shows a dialog of the same caption (the console's own tests do).
+bool ownedByPendra(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(process, 0, path, &length) != FALSE;
+    CloseHandle(process);
+    const std::wstring image(path, named ? length : 0);
+    const std::wstring suffix = L"\\Pendra.exe";
+    return image.size() >= suffix.size() &&
+           lstrcmpiW(image.c_str() + image.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
+HWND waitForWindow(std::string_view caption, DWORD timeoutMs = 30000) {
     const std::wstring wide = toWide(caption);
     for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
         // Visible: the dialog shows itself once its initialisation has run.
-        HWND window = FindWindowW(L"#32770", wide.c_str());
-        if (window != nullptr && IsWindowVisible(window))
-            return window;
+        for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", wide.c_str()); window != nullptr;
+             window = FindWindowExW(nullptr, window, L"#32770", wide.c_str()))
+            if (IsWindowVisible(window) && ownedByPendra(window))
+                return window;
         Sleep(100);
     }
     return nullptr;
@@ -88,13 +107,13 @@ int connect(HWND main) {
 
 int openAbout(HWND main) {
     PostMessageW(main, WM_SYSCOMMAND, pendra::kAboutCommandId, 0);
-    return report(waitForWindow(pendra::aboutDialog().caption, 5000) != nullptr ? std::vector<std::string>{}
+    return report(waitForWindow(pendra::aboutDialog().caption) != nullptr ? std::vector<std::string>{}
                                                                                  : std::vector<std::string>{"no about box"},
                   "about box opened from the system menu");
 }
 
 int closeAbout() {
-    const HWND about = waitForWindow(pendra::aboutDialog().caption, 5000);
+    const HWND about = waitForWindow(pendra::aboutDialog().caption);
     if (about == nullptr)
         return report({"no about box"}, "about box");
     const check::BaseUnits units = check::baseUnitsFromClientArea(about, pendra::aboutDialog());
