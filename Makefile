@@ -32,6 +32,17 @@ run:
 clean:
 	rm -rf build
 
+# The Windows deliverables, cross-built with mingw-w64 into build/windows/dist (docs/windows.md),
+# and their tests under wine and Xvfb.
+.PHONY: windows windows-test
+windows:
+	@tools/install-deps.sh windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+
+windows-test: windows
+	@ctest --preset windows
+
 # Fuzzing: builds the harnesses with clang in build/fuzz and runs each for
 # FUZZ_SECONDS (default 60). New inputs go to build/fuzz/corpus, findings to
 # build/fuzz/findings; the checked-in seeds are read, never written.

@@ -64,3 +64,12 @@ add_custom_target(windows_dist ALL
           ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
   COMMENT "Windows deliverables in ${VELA_DIST_DIR}"
   VERBATIM)
+
+# The export and import tables of what ships, as objdump shows them.
+if(VELA_BUILD_WINE_TESTS AND TARGET Pendra)
+  add_test(NAME windows_binary_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DAXIS_DLL=$<TARGET_FILE:axis> -DVELA_DLL=$<TARGET_FILE:vela>
+            -DPLATFORM_DLL=$<TARGET_FILE:vela_platform> -DPENDRA_EXE=$<TARGET_FILE:Pendra>
+            -DAXIS_DEF=${PROJECT_SOURCE_DIR}/appl/api/CAxis/axis.def -DVELA_DEF=${PROJECT_SOURCE_DIR}/sim/vela/vela.def
+            -P ${CMAKE_CURRENT_LIST_DIR}/WindowsCheckBinaries.cmake)
+endif()

@@ -20,14 +20,22 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1; then
-  $sudo apt-get update -q >/dev/null 2>&1 || true
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1 \
-    || { cat /tmp/vela-apt.log >&2; exit 1; }
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1; then
+    $sudo apt-get update -q >/dev/null 2>&1 || true
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/vela-apt.log 2>&1 \
+      || { cat /tmp/vela-apt.log >&2; exit 1; }
+  fi
+fi
+
+# The Windows console runs under wine in the traditional Chinese locale its captions are written in.
+if [[ " $* " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qix 'zh_TW.utf8'; then
+  echo "Generating the locale zh_TW.UTF-8"
+  $sudo sed -i 's/^# *zh_TW.UTF-8 UTF-8/zh_TW.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^zh_TW.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_TW.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
 fi
