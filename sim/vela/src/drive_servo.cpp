@@ -20,6 +20,10 @@ namespace vela::sim {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// The drive looks for faults once a millisecond (and at each enable): the scan of
+// the fault states is the costliest part of a bus call, and a drive reacts within
+// its cycle anyway.
+constexpr double kFaultScanPeriodMs = 1.0;
 constexpr std::string_view kM3Enable = "X_en";
 constexpr std::string_view kM3AlarmSummary = "ALM";
 
@@ -41,14 +45,14 @@ public:
     }
 
     void update(Slave& slave, double nowMs) override {
-        // Only an enabled servo can be dropped by a fault, so only then is it looked for.
-        if (requested_) {
+        // Only an enabled servo can be dropped by a fault, so only then is it looked
+        // for (M3 also shows it in its drive-ready state).
+        if ((requested_ || m3_) && nowMs >= nextFaultScanMs_) {
             const bool faulted = faultActive(slave);
-            if (faulted_ && !faulted)
+            if (faulted_ && !faulted && requested_)
                 readyFrom_ = nowMs + kServoReadyDelayMs;
             faulted_ = faulted;
-        } else if (m3_) {
-            faulted_ = faultActive(slave);
+            nextFaultScanMs_ = nowMs + kFaultScanPeriodMs;
         }
         publish(slave, nowMs);
     }
@@ -61,6 +65,7 @@ public:
         if (requested && !requested_) {
             readyFrom_ = nowMs + kServoReadyDelayMs;
             faulted_ = faultActive(slave);
+            nextFaultScanMs_ = nowMs + kFaultScanPeriodMs;
         }
         requested_ = requested;
         publish(slave, nowMs);
@@ -133,6 +138,7 @@ private:
     bool faulted_ = false;
     double readyFrom_ = kNever;
     double restartEndMs_ = -kNever;
+    double nextFaultScanMs_ = -kNever;
     int32_t ready_ = 0;
     int32_t driveReady_ = 0;
 };

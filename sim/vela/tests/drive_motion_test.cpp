@@ -99,11 +99,16 @@ TEST_F(Drive, AFaultDropsTheServoUntilItIsCleared) {
     start("K5");
     enableK5();
     ASSERT_EQ(velasim_raise_fault(kSlave, "X_pe"), 0);
+    // The drive looks for faults once a millisecond.
+    velasim_advance_ms(1);
     EXPECT_EQ(state("X_ready"), 0);
     ASSERT_EQ(velasim_set_state(kSlave, "X_pe", 0), 0);
-    const double cleared = velasim_now_ms();
+    velasim_advance_ms(1);
+    const double seen = velasim_now_ms();
     EXPECT_EQ(state("X_ready"), 0);
-    at(cleared, kReadyDelayMs + 1);
+    at(seen, kReadyDelayMs - 0.01);
+    EXPECT_EQ(state("X_ready"), 0);
+    at(seen, kReadyDelayMs + 0.01);
     EXPECT_EQ(state("X_ready"), 1);
 }
 
@@ -111,6 +116,7 @@ TEST_F(Drive, M3DriveReadyMeansPoweredWithoutAlarm) {
     start("M3");
     EXPECT_EQ(state("X_drive_ready"), 1);
     ASSERT_EQ(velasim_raise_alarm(kSlave, "AL020", nullptr), 0);
+    velasim_advance_ms(1);
     EXPECT_EQ(state("X_drive_ready"), 0);
     set("X_en", 1);
     velasim_advance_ms(1000);
