@@ -3,7 +3,7 @@
 PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps build test run clean fuzz
+.PHONY: all deps build test run clean fuzz soak
 
 all: build
 
@@ -70,3 +70,11 @@ fuzz:
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$harness- $$( [ -f $$dict ] && echo -dict=$$dict ) \
 	    $(FUZZ_DIR)/corpus/$$harness tests/reliability/fuzz/corpus/$$harness || exit 1; \
 	done
+
+# The soak run: the console's timers and a scripted mix of commands on two axes,
+# with faults, failures and reconnects, for SOAK_HOURS of virtual time (default 24).
+SOAK_HOURS ?= 24
+SOAK_SEED ?= 1
+
+soak: build
+	@$(BUILD_DIR)/bin/reliability_soak --hours $(SOAK_HOURS) --seed $(SOAK_SEED)

@@ -77,19 +77,20 @@ constexpr int32_t kAdapterCounts[] = {-1, 0, 1, 2, 3, 1000};
 
 // The network files the program can switch between; the next connect reads the one written last.
 const char* const kNetworks[] = {
-    // Every model, two M3 firmware variants, one linear-capable K6.
-    "[[slave]]\nname = \"X\"\nmodel = \"K5\"\n"
-    "[[slave]]\nname = \"Y\"\nmodel = \"K6\"\n[slave.vars]\nX_rotaryType = 2\n"
-    "[[slave]]\nname = \"Z\"\nmodel = \"K5R\"\n"
-    "[[slave]]\nname = \"IO\"\nmodel = \"RUNE\"\n"
-    "[[slave]]\nname = \"M\"\nmodel = \"M3\"\n"
+    // Every model, two M3 firmware variants, one linear-capable K6. Their flash saves
+    // keep them busy for 2 ms (20 unanswered reads), not 400 (4000 reads).
+    "[[slave]]\nname = \"X\"\nmodel = \"K5\"\n[slave.vars]\nsim_flash_ms = 2\n"
+    "[[slave]]\nname = \"Y\"\nmodel = \"K6\"\n[slave.vars]\nX_rotaryType = 2\nsim_flash_ms = 2\n"
+    "[[slave]]\nname = \"Z\"\nmodel = \"K5R\"\n[slave.vars]\nsim_flash_ms = 2\n"
+    "[[slave]]\nname = \"IO\"\nmodel = \"RUNE\"\n[slave.vars]\nsim_flash_ms = 2\n"
+    "[[slave]]\nname = \"M\"\nmodel = \"M3\"\n[slave.vars]\nsim_flash_ms = 2\n"
     "[[slave]]\nname = \"ABCDEFGHIJKL\"\nmodel = \"M3\"\n[slave.vars]\nver_mdp_new = [1, 2, 512]\n"
-    "\"X_dualloop.all\" = 17\n",
+    "\"X_dualloop.all\" = 17\nsim_flash_ms = 2\n",
     // A slow second slave and a silent third one, which ends the count.
     "[[slave]]\nname = \"X\"\nmodel = \"K5\"\n"
     "[[slave]]\nname = \"Y\"\nmodel = \"K6\"\nfail_first_reads = 49\n"
     "[[slave]]\nname = \"Z\"\nmodel = \"K5R\"\nanswers = false\n"
-    "[[slave]]\nname = \"M\"\nmodel = \"M3\"\n",
+    "[[slave]]\nname = \"M\"\nmodel = \"M3\"\n[slave.vars]\nsim_flash_ms = 2\n",
     // Two slaves of one name.
     "[[slave]]\nname = \"X\"\nmodel = \"K5\"\n[[slave]]\nname = \"X\"\nmodel = \"K6\"\n",
     // Old M3 firmware, a motor type no unit fits, scale variables of 0.
@@ -306,7 +307,7 @@ private:
             const int32_t result = VELA_GetSlaveAmount(count);
             if (!(result == VELA_ERR_BAD_ARGUMENT && nullGiven_))
                 expect("VELA_GetSlaveAmount", result, {0, 10});
-            if ((result == VELA_OK) != (connectionState() == 1))
+            if (!nullGiven_ && (result == VELA_OK) != (connectionState() == 1))
                 finding("VELA_GetSlaveAmount", "answered " + std::to_string(result) + " in connection state " +
                                                    std::to_string(connectionState()));
             break;
