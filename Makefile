@@ -40,8 +40,9 @@ windows:
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
 
+# The wine server and display end with the tests, also when a test failed.
 windows-test: windows
-	@ctest --preset windows
+	@status=0; ctest --preset windows || status=$$?; tools/wine-run --prefix=build/windows/wine --stop; exit $$status
 
 # Fuzzing: builds the harnesses with clang in build/fuzz and runs each for
 # FUZZ_SECONDS (default 60). New inputs go to build/fuzz/corpus, findings to
