@@ -208,8 +208,11 @@ public:
         std::printf("soak: %.2f h of virtual time in %.1f s; %lu timer ticks, %lu commands, %lu faults and "
                     "failures injected, %lu connects\n",
                     (now() - start) / kMsPerHour, realSeconds, ticks_, commands_, injected_, connects_);
-        std::printf("soak: heap in use %ld bytes after settling, %ld bytes at the end (%+ld)\n", first_.heapBytes,
-                    last.heapBytes, last.heapBytes - first_.heapBytes);
+        if (first_.heapBytes == 0 && last.heapBytes == 0)
+            std::printf("soak: heap in use not visible: the allocator is not the C library's (valgrind?)\n");
+        else
+            std::printf("soak: heap in use %ld bytes after settling, %ld bytes at the end (%+ld)\n",
+                        first_.heapBytes, last.heapBytes, last.heapBytes - first_.heapBytes);
         std::printf("soak: resident size %ld kB after settling, %ld kB at the end (%+ld)\n", first_.residentKb,
                     last.residentKb, last.residentKb - first_.residentKb);
         if (!answers) {
