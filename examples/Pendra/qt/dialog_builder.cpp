@@ -76,34 +76,34 @@ QString wrapCaption(const QString& caption, const QFontMetrics& metrics, int wid
     return lines.join('\n');
 }
 
-QWidget* makeEditBox(QWidget& parent, const ControlSpec& spec) {
-    if (spec.style & MultiLine) {
+QWidget* makeEditBox(QWidget& parent, const ControlLayout& row) {
+    if (row.style & MultiLine) {
         auto* edit = new QPlainTextEdit(&parent);
-        edit->setReadOnly((spec.style & ReadOnly) != 0);
-        edit->setLineWrapMode((spec.style & AutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        edit->setVerticalScrollBarPolicy((spec.style & VScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setReadOnly((row.style & ReadOnly) != 0);
+        edit->setLineWrapMode((row.style & AutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy((row.style & VScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (spec.style & StaticEdge)
+        if (row.style & StaticEdge)
             edit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return edit;
     }
     auto* edit = new QLineEdit(&parent);
-    edit->setReadOnly((spec.style & ReadOnly) != 0);
+    edit->setReadOnly((row.style & ReadOnly) != 0);
     return edit;
 }
 
-QWidget* makeControl(QWidget& parent, const ControlSpec& spec, const QRect& place) {
-    const QString caption = toQString(spec.caption);
-    switch (spec.kind) {
+QWidget* makeControl(QWidget& parent, const ControlLayout& row, const QRect& place) {
+    const QString caption = toQString(row.caption);
+    switch (row.kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(&parent);
         button->setProperty("caption", caption);
-        button->setText((spec.style & MultiLine)
+        button->setText((row.style & MultiLine)
                             ? wrapCaption(caption, QFontMetrics(parent.font()), place.width() - 2 * kButtonTextMargin)
                             : caption);
         // Enter never clicks a button of its own accord: only the default button, where there is one.
         button->setAutoDefault(false);
-        button->setDefault((spec.style & DefaultButton) != 0);
+        button->setDefault((row.style & DefaultButton) != 0);
         return button;
     }
     case ControlKind::AutoRadioButton:
@@ -121,8 +121,8 @@ QWidget* makeControl(QWidget& parent, const ControlSpec& spec, const QRect& plac
         return label;
     }
     case ControlKind::EditBox: {
-        QWidget* edit = makeEditBox(parent, spec);
-        if (spec.style & ReadOnly) {
+        QWidget* edit = makeEditBox(parent, row);
+        if (row.style & ReadOnly) {
             // A read-only edit box has the dialog's face colour, not the white of an editable one.
             QPalette palette = edit->palette();
             palette.setColor(QPalette::Base, palette.color(QPalette::Window));
@@ -186,10 +186,10 @@ QStringList captionLines(const QWidget& control) {
     return {};
 }
 
-Qt::FocusPolicy focusPolicy(const ControlSpec& spec) {
-    if (spec.style & TabStop)
+Qt::FocusPolicy focusPolicy(const ControlLayout& row) {
+    if (row.style & TabStop)
         return Qt::StrongFocus;
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::PushButton:
     case ControlKind::AutoRadioButton:
     case ControlKind::AutoCheckBox:
@@ -210,7 +210,7 @@ int mulDiv(int value, int numerator, int denominator) {
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QFont dialogFont(const DialogSpec& dialog) {
+QFont dialogFont(const DialogLayout& dialog) {
     QFont font(toQString(dialog.fontFace));
     font.setFamilies({toQString(dialog.fontFace), "AR PL UMing TW", "AR PL UMing HK", "AR PL New Sung",
                       "Noto Serif CJK TC", "Noto Sans CJK TC"});
@@ -261,27 +261,27 @@ void useClassicStyle() {
         QApplication::setStyle(classic);
 }
 
-std::vector<BuiltControl> buildControls(QWidget& parent, const DialogSpec& dialog, const DialogUnits& units) {
+std::vector<BuiltControl> buildControls(QWidget& parent, const DialogLayout& dialog, const DialogUnits& units) {
     std::vector<BuiltControl> built;
     std::vector<AutoRadioButton*> radioGroup;
     QWidget* previousTabStop = nullptr;
-    for (const ControlSpec& spec : dialog.controls) {
-        DluRect rect = spec.rect;
-        if (spec.kind == ControlKind::ComboBox)
+    for (const ControlLayout& row : dialog.controls) {
+        DluRect rect = row.rect;
+        if (row.kind == ControlKind::ComboBox)
             rect.height = kComboFieldHeight;
         QRect place = units.toPixels(rect);
         // Some fallback fonts hang their underscores and descenders below the line they
         // report; a static text grows downwards to show them.
-        if (spec.kind == ControlKind::StaticText) {
+        if (row.kind == ControlKind::StaticText) {
             const QFontMetrics metrics(parent.font());
             place.setHeight(std::max(place.height(), metrics.ascent() + metrics.boundingRect(kDescenders).bottom() + 1));
         }
-        QWidget* widget = makeControl(parent, spec, place);
+        QWidget* widget = makeControl(parent, row, place);
         widget->setGeometry(place);
-        widget->setFocusPolicy(focusPolicy(spec));
+        widget->setFocusPolicy(focusPolicy(row));
         fitCaption(*widget);
 
-        if (spec.style & GroupStart)
+        if (row.style & GroupStart)
             radioGroup.clear();
         if (auto* radio = dynamic_cast<AutoRadioButton*>(widget)) {
             radio->setAutoExclusive(false);
@@ -289,16 +289,16 @@ std::vector<BuiltControl> buildControls(QWidget& parent, const DialogSpec& dialo
             for (AutoRadioButton* member : radioGroup)
                 member->group = radioGroup;
         }
-        if (spec.style & TabStop) {
+        if (row.style & TabStop) {
             if (previousTabStop != nullptr)
                 QWidget::setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
         }
-        built.push_back({&spec, widget});
+        built.push_back({&row, widget});
     }
     // Group boxes only frame the controls around them.
     for (const BuiltControl& control : built)
-        if (control.spec->kind == ControlKind::GroupBox)
+        if (control.row->kind == ControlKind::GroupBox)
             control.widget->lower();
     return built;
 }

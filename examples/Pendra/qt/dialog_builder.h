@@ -18,7 +18,7 @@ namespace pendra::qt {
 QString toQString(std::string_view text);
 
 // The dialog's font, or the nearest installed Traditional Chinese font of the same (Ming) style.
-QFont dialogFont(const DialogSpec& dialog);
+QFont dialogFont(const DialogLayout& dialog);
 
 // Dialog units of a font: a horizontal unit is a quarter of the average
 // character width, a vertical unit an eighth of the character height.
@@ -37,13 +37,13 @@ private:
 };
 
 struct BuiltControl {
-    const ControlSpec* spec = nullptr;
+    const ControlLayout* row = nullptr;
     QWidget* widget = nullptr;
 };
 
 // Creates the controls of dialog as children of parent, in template order, with
 // their tab order, focus rules and radio groups. Returns every control made.
-std::vector<BuiltControl> buildControls(QWidget& parent, const DialogSpec& dialog, const DialogUnits& units);
+std::vector<BuiltControl> buildControls(QWidget& parent, const DialogLayout& dialog, const DialogUnits& units);
 
 // The places were made for the dialog font's own Latin letters, which are
 // narrower than those of the fallback fonts. Where a control's caption (or a

@@ -25,28 +25,28 @@
 namespace pendra::qt {
 
 PendraWindow::PendraWindow(const AxisLibrary& library, QWidget* parent) : QDialog(parent) {
-    const DialogSpec& spec = mainDialog();
-    setWindowTitle(toQString(spec.caption));
+    const DialogLayout& row = mainDialog();
+    setWindowTitle(toQString(row.caption));
     // A top-level window of its own (task-bar entry) with caption, system menu and a
     // resizable frame, but no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(dialogFont(spec));
+    setFont(dialogFont(row));
     const DialogUnits units(font());
     QWidget* firstTabStop = nullptr;
-    for (const BuiltControl& built : buildControls(*this, spec, units)) {
-        if (firstTabStop == nullptr && (built.spec->style & TabStop))
+    for (const BuiltControl& built : buildControls(*this, row, units)) {
+        if (firstTabStop == nullptr && (built.row->style & TabStop))
             firstTabStop = built.widget;
-        if (built.spec->id == kStaticId)
+        if (built.row->id == kStaticId)
             continue;
-        controls_[built.spec->id] = built.widget;
+        controls_[built.row->id] = built.widget;
         if (auto* button = qobject_cast<QAbstractButton*>(built.widget)) {
-            const int id = built.spec->id;
+            const int id = built.row->id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { logic_->OnCommand(id); });
         }
     }
     // Resizing moves and resizes no control.
-    resize(units.toPixelsX(spec.width), units.toPixelsY(spec.height));
+    resize(units.toPixelsX(row.width), units.toPixelsY(row.height));
 
     systemMenu_ = new QMenu(this);
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ConsoleLayout, EveryNumberedControlIsThereOnce) {
     std::set<int> ids;
-    for (const ControlSpec& control : mainDialog().controls)
+    for (const ControlLayout& control : mainDialog().controls)
         if (control.id != kStaticId) {
             EXPECT_TRUE(ids.insert(control.id).second) << "id " << control.id << " twice";
         }
@@ -23,8 +23,8 @@ TEST(ConsoleLayout, EveryNumberedControlIsThereOnce) {
 }
 
 TEST(ConsoleLayout, ControlsLieInsideTheirDialog) {
-    for (const DialogSpec* dialog : {&mainDialog(), &aboutDialog()}) {
-        for (const ControlSpec& control : dialog->controls) {
+    for (const DialogLayout* dialog : {&mainDialog(), &aboutDialog()}) {
+        for (const ControlLayout& control : dialog->controls) {
             const DluRect& r = control.rect;
             // A combo box's height is its dropped list, which may reach past the dialog.
             const int height = control.kind == ControlKind::ComboBox ? 14 : r.height;
@@ -37,7 +37,7 @@ TEST(ConsoleLayout, ControlsLieInsideTheirDialog) {
 }
 
 TEST(ConsoleLayout, TabStopsByKind) {
-    for (const ControlSpec& control : mainDialog().controls) {
+    for (const ControlLayout& control : mainDialog().controls) {
         const bool tabStop = (control.style & TabStop) != 0;
         switch (control.kind) {
         case ControlKind::PushButton:

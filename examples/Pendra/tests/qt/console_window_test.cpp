@@ -90,13 +90,13 @@ protected:
 };
 
 TEST_F(ConsoleWindow, IsBuiltFromTheLayoutTable) {
-    const DialogSpec& spec = mainDialog();
-    EXPECT_EQ(window_->windowTitle(), toQString(spec.caption));
+    const DialogLayout& row = mainDialog();
+    EXPECT_EQ(window_->windowTitle(), toQString(row.caption));
     const DialogUnits units(window_->font());
     EXPECT_GT(units.baseWidth(), 0);
     EXPECT_GT(units.baseHeight(), 0);
-    EXPECT_EQ(window_->size(), QSize(units.toPixelsX(spec.width), units.toPixelsY(spec.height)));
-    for (const ControlSpec& c : spec.controls) {
+    EXPECT_EQ(window_->size(), QSize(units.toPixelsX(row.width), units.toPixelsY(row.height)));
+    for (const ControlLayout& c : row.controls) {
         if (c.id == kStaticId)
             continue;
         QWidget* widget = control(c.id);

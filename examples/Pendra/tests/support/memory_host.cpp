@@ -10,12 +10,12 @@
 namespace pendra::testing {
 
 MemoryHost::MemoryHost() {
-    for (const ControlSpec& spec : mainDialog().controls) {
-        if (spec.id == kStaticId)
+    for (const ControlLayout& row : mainDialog().controls) {
+        if (row.id == kStaticId)
             continue;
-        Control& control = controls_[spec.id];
-        control.spec = &spec;
-        control.text = spec.caption;
+        Control& control = controls_[row.id];
+        control.row = &row;
+        control.text = row.caption;
     }
 }
 
@@ -56,7 +56,7 @@ int MemoryHost::lineCount(int id) const {
     return lines;
 }
 
-int MemoryHost::visibleLines(int id) const { return std::max(1, control(id).spec->rect.height / 8); }
+int MemoryHost::visibleLines(int id) const { return std::max(1, control(id).row->rect.height / 8); }
 
 void MemoryHost::scrollLines(int id, int lines) {
     Control& box = control(id);
@@ -81,12 +81,12 @@ void MemoryHost::runAboutBox() { ++aboutBoxRuns; }
 void MemoryHost::click(CPendraDlg& dialog, int id) {
     Control& clicked = control(id);
     EXPECT_TRUE(clicked.enabled) << "control " << id << " is disabled and cannot be clicked";
-    if (clicked.spec->kind == ControlKind::AutoCheckBox)
+    if (clicked.row->kind == ControlKind::AutoCheckBox)
         clicked.checked = !clicked.checked;
-    if (clicked.spec->kind == ControlKind::AutoRadioButton) {
+    if (clicked.row->kind == ControlKind::AutoRadioButton) {
         // The group runs from a control marked as group start to the next one, in template order.
         const auto all = mainDialog().controls;
-        auto start = all.begin() + (clicked.spec - all.data());
+        auto start = all.begin() + (clicked.row - all.data());
         while (start != all.begin() && !(start->style & GroupStart))
             --start;
         for (auto member = start; member != all.end(); ++member) {

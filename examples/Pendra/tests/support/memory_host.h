@@ -22,7 +22,7 @@ namespace pendra::testing {
 class MemoryHost : public DialogHost {
 public:
     struct Control {
-        const ControlSpec* spec = nullptr;
+        const ControlLayout* row = nullptr;
         std::string text;
         bool checked = false;
         bool enabled = true;

@@ -29,7 +29,7 @@ const wchar_t* classOf(ControlKind kind) {
 }
 
 // The type bits a control of this kind carries, and the mask they sit in.
-std::pair<LONG, LONG> typeBits(const ControlSpec& control) {
+std::pair<LONG, LONG> typeBits(const ControlLayout& control) {
     switch (control.kind) {
     case ControlKind::PushButton:
         return {(control.style & DefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, BS_TYPEMASK};
@@ -68,7 +68,7 @@ std::vector<std::pair<uint32_t, LONG>> flagStyles(ControlKind kind) {
 }
 
 // The window style the table's flags of a control stand for, as its template carries it.
-LONG templateStyle(const ControlSpec& control) {
+LONG templateStyle(const ControlLayout& control) {
     LONG style = WS_CHILD | WS_VISIBLE | typeBits(control).first;
     for (const auto& [flag, bits] : flagStyles(control.kind))
         if ((control.style & flag) != 0)
@@ -79,7 +79,7 @@ LONG templateStyle(const ControlSpec& control) {
     return style;
 }
 
-LONG dialogTemplateStyle(const DialogSpec& dialog) {
+LONG dialogTemplateStyle(const DialogLayout& dialog) {
     LONG style = DS_SETFONT;
     const std::pair<uint32_t, LONG> map[] = {{ModalFrame, DS_MODALFRAME}, {Popup, static_cast<LONG>(WS_POPUP)},
                                              {Visible, WS_VISIBLE},       {Caption, WS_CAPTION},
@@ -173,15 +173,15 @@ BaseUnits baseUnitsOf(HWND dialog) {
     return {units.right, units.bottom};
 }
 
-BaseUnits baseUnitsFromClientArea(HWND dialog, const DialogSpec& spec) {
+BaseUnits baseUnitsFromClientArea(HWND dialog, const DialogLayout& row) {
     RECT client{};
     GetClientRect(dialog, &client);
     BaseUnits units;
     for (int x = 1; x < 64 && units.x == 0; ++x)
-        if (MulDiv(spec.width, x, 4) == client.right)
+        if (MulDiv(row.width, x, 4) == client.right)
             units.x = x;
     for (int y = 1; y < 128 && units.y == 0; ++y)
-        if (MulDiv(spec.height, y, 8) == client.bottom)
+        if (MulDiv(row.height, y, 8) == client.bottom)
             units.y = y;
     return units;
 }
@@ -210,35 +210,35 @@ std::vector<ControlFacts> controlsOf(HWND dialog) {
     return controls;
 }
 
-std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogSpec& spec) {
+std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogLayout& row) {
     std::vector<std::string> found;
     TemplateReader in(resource, size);
-    const std::string dialogWhere = "dialog " + std::to_string(spec.templateId) + ": ";
+    const std::string dialogWhere = "dialog " + std::to_string(row.templateId) + ": ";
     if (in.read<WORD>() != 1 || in.read<WORD>() != 0xFFFF)
         return {dialogWhere + "not an extended dialog template"};
     in.read<DWORD>();  // help id
     compare<long>(found, dialogWhere, "extended style", static_cast<long>(in.read<DWORD>()),
-                  (spec.style & AppWindow) != 0 ? WS_EX_APPWINDOW : 0);
-    compare<long>(found, dialogWhere, "style", static_cast<long>(in.read<DWORD>()), dialogTemplateStyle(spec));
+                  (row.style & AppWindow) != 0 ? WS_EX_APPWINDOW : 0);
+    compare<long>(found, dialogWhere, "style", static_cast<long>(in.read<DWORD>()), dialogTemplateStyle(row));
     const WORD count = in.read<WORD>();
-    compare<int>(found, dialogWhere, "controls", count, static_cast<int>(spec.controls.size()));
+    compare<int>(found, dialogWhere, "controls", count, static_cast<int>(row.controls.size()));
     compare<int>(found, dialogWhere, "x", in.read<short>(), 0);
     compare<int>(found, dialogWhere, "y", in.read<short>(), 0);
-    compare<int>(found, dialogWhere, "width", in.read<short>(), spec.width);
-    compare<int>(found, dialogWhere, "height", in.read<short>(), spec.height);
+    compare<int>(found, dialogWhere, "width", in.read<short>(), row.width);
+    compare<int>(found, dialogWhere, "height", in.read<short>(), row.height);
     in.stringOrOrdinal();  // menu
     in.stringOrOrdinal();  // window class
-    if (const std::string title = toUtf8(in.string()); title != spec.caption)
+    if (const std::string title = toUtf8(in.string()); title != row.caption)
         found.push_back(dialogWhere + "caption \"" + title + "\"");
-    compare<int>(found, dialogWhere, "font size", in.read<WORD>(), spec.fontPointSize);
+    compare<int>(found, dialogWhere, "font size", in.read<WORD>(), row.fontPointSize);
     in.read<WORD>();  // weight
     in.read<BYTE>();  // italic
     compare<int>(found, dialogWhere, "character set", in.read<BYTE>(), CHINESEBIG5_CHARSET);
-    if (const std::string face = toUtf8(in.string()); face != spec.fontFace)
+    if (const std::string face = toUtf8(in.string()); face != row.fontFace)
         found.push_back(dialogWhere + "font \"" + face + "\"");
 
-    for (size_t i = 0; i < count && i < spec.controls.size() && !in.broken(); ++i) {
-        const ControlSpec& expected = spec.controls[i];
+    for (size_t i = 0; i < count && i < row.controls.size() && !in.broken(); ++i) {
+        const ControlLayout& expected = row.controls[i];
         const std::string where = "control " + std::to_string(i) + " (id " + std::to_string(expected.id) + ", \"" +
                                   std::string(expected.caption) + "\"): ";
         in.alignTo4();
@@ -267,15 +267,15 @@ std::vector<std::string> templateDifferences(const void* resource, size_t size, 
     return found;
 }
 
-std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const BaseUnits& units) {
+std::vector<std::string> differences(HWND dialog, const DialogLayout& row, const BaseUnits& units) {
     std::vector<std::string> found;
     const auto controls = controlsOf(dialog);
-    if (controls.size() != spec.controls.size())
+    if (controls.size() != row.controls.size())
         found.push_back("the dialog has " + std::to_string(controls.size()) + " controls, the table " +
-                        std::to_string(spec.controls.size()));
-    for (size_t i = 0; i < controls.size() && i < spec.controls.size(); ++i) {
+                        std::to_string(row.controls.size()));
+    for (size_t i = 0; i < controls.size() && i < row.controls.size(); ++i) {
         const ControlFacts& actual = controls[i];
-        const ControlSpec& expected = spec.controls[i];
+        const ControlLayout& expected = row.controls[i];
         const std::string where = "control " + std::to_string(i) + " (id " + std::to_string(expected.id) + ", \"" +
                                   std::string(expected.caption) + "\"): ";
         if (actual.id != expected.id)

@@ -24,7 +24,7 @@ struct BaseUnits {
 BaseUnits baseUnitsOf(HWND dialog);
 // The base units that make the dialog's client area the table's size, for a
 // dialog of another process; {0, 0} when none does.
-BaseUnits baseUnitsFromClientArea(HWND dialog, const DialogSpec& spec);
+BaseUnits baseUnitsFromClientArea(HWND dialog, const DialogLayout& row);
 
 struct ControlFacts {
     std::wstring className;
@@ -42,10 +42,10 @@ std::vector<ControlFacts> controlsOf(HWND dialog);
 
 // One line per difference between a DLGTEMPLATEEX resource and the table:
 // every field of the dialog and of each control, exactly, in dialog units.
-std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogSpec& spec);
+std::vector<std::string> templateDifferences(const void* resource, size_t size, const DialogLayout& row);
 
 // One line per difference between the dialog window and the table; empty when they agree.
 // Captions of edit boxes and combo boxes are not compared (the program fills them).
-std::vector<std::string> differences(HWND dialog, const DialogSpec& spec, const BaseUnits& units);
+std::vector<std::string> differences(HWND dialog, const DialogLayout& row, const BaseUnits& units);
 
 }  // namespace pendra::win32::check

@@ -20,28 +20,28 @@ using pendra::win32::toWide;
 // A dialog made from its template with no logic behind it.
 INT_PTR CALLBACK inertDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-class Template : public ::testing::TestWithParam<const pendra::DialogSpec*> {
+class Template : public ::testing::TestWithParam<const pendra::DialogLayout*> {
 protected:
     void SetUp() override {
-        dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(spec().templateId), nullptr,
+        dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(row().templateId), nullptr,
                                      inertDialogProc, 0);
         ASSERT_NE(dialog_, nullptr);
     }
     void TearDown() override { DestroyWindow(dialog_); }
-    const pendra::DialogSpec& spec() const { return *GetParam(); }
+    const pendra::DialogLayout& row() const { return *GetParam(); }
     HWND dialog_ = nullptr;
 };
 
 TEST_P(Template, ResourceIsTheTableExactly) {
-    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(spec().templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(row().templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
     ASSERT_NE(found, nullptr);
     for (const std::string& difference :
-         check::templateDifferences(LockResource(LoadResource(nullptr, found)), SizeofResource(nullptr, found), spec()))
+         check::templateDifferences(LockResource(LoadResource(nullptr, found)), SizeofResource(nullptr, found), row()))
         ADD_FAILURE() << difference;
 }
 
 TEST_P(Template, EveryControlIsWhereTheTableSays) {
-    for (const std::string& difference : check::differences(dialog_, spec(), check::baseUnitsOf(dialog_)))
+    for (const std::string& difference : check::differences(dialog_, row(), check::baseUnitsOf(dialog_)))
         ADD_FAILURE() << difference;
 }
 
@@ -49,28 +49,28 @@ TEST_P(Template, DialogHasTheTablesSizeCaptionFontAndStyle) {
     const check::BaseUnits units = check::baseUnitsOf(dialog_);
     RECT client{};
     GetClientRect(dialog_, &client);
-    const RECT want = units.toPixels({0, 0, spec().width, spec().height});
+    const RECT want = units.toPixels({0, 0, row().width, row().height});
     EXPECT_EQ(client.right, want.right);
     EXPECT_EQ(client.bottom, want.bottom);
 
     wchar_t caption[128] = {};
     GetWindowTextW(dialog_, caption, 128);
-    EXPECT_EQ(toUtf8(caption), spec().caption);
+    EXPECT_EQ(toUtf8(caption), row().caption);
 
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
-    EXPECT_EQ(toUtf8(font.lfFaceName), spec().fontFace);
+    EXPECT_EQ(toUtf8(font.lfFaceName), row().fontFace);
 
     const LONG style = GetWindowLongW(dialog_, GWL_STYLE);
     const LONG exStyle = GetWindowLongW(dialog_, GWL_EXSTYLE);
-    EXPECT_EQ((style & WS_THICKFRAME) != 0, (spec().style & pendra::ResizableFrame) != 0);
-    EXPECT_EQ((exStyle & WS_EX_APPWINDOW) != 0, (spec().style & pendra::AppWindow) != 0);
+    EXPECT_EQ((style & WS_THICKFRAME) != 0, (row().style & pendra::ResizableFrame) != 0);
+    EXPECT_EQ((exStyle & WS_EX_APPWINDOW) != 0, (row().style & pendra::AppWindow) != 0);
     EXPECT_NE(style & WS_SYSMENU, 0);
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pendra, Template, ::testing::Values(&pendra::mainDialog(), &pendra::aboutDialog()),
-                         [](const ::testing::TestParamInfo<const pendra::DialogSpec*>& entry) {
+                         [](const ::testing::TestParamInfo<const pendra::DialogLayout*>& entry) {
                              return entry.param->templateId == pendra::kMainDialogId ? "Main" : "About";
                          });
 

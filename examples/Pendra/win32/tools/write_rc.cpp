@@ -16,8 +16,8 @@
 namespace {
 
 using pendra::ControlKind;
-using pendra::ControlSpec;
-using pendra::DialogSpec;
+using pendra::ControlLayout;
+using pendra::DialogLayout;
 
 // A string literal of the resource language: quotes doubled, backslashes kept
 // as they are (the compiler reads "\A" as a backslash and an A, but escape them
@@ -72,7 +72,7 @@ const char* windowClass(ControlKind kind) {
     return "Static";
 }
 
-std::string controlStyles(const ControlSpec& control) {
+std::string controlStyles(const ControlLayout& control) {
     std::string styles;
     const uint32_t style = control.style;
     switch (control.kind) {
@@ -123,7 +123,7 @@ std::string controlStyles(const ControlSpec& control) {
     return styles;
 }
 
-void writeDialog(std::ostream& out, const DialogSpec& dialog) {
+void writeDialog(std::ostream& out, const DialogLayout& dialog) {
     out << dialog.templateId << " DIALOGEX 0, 0, " << dialog.width << ", " << dialog.height << "\n"
         << "STYLE " << dialogStyles(dialog.style) << "\n";
     if ((dialog.style & pendra::AppWindow) != 0)
@@ -132,7 +132,7 @@ void writeDialog(std::ostream& out, const DialogSpec& dialog) {
     out << "CAPTION " << quoted(dialog.caption) << "\n"
         << "FONT " << dialog.fontPointSize << ", " << quoted(dialog.fontFace) << ", 0, 0, 136\n"
         << "BEGIN\n";
-    for (const ControlSpec& control : dialog.controls) {
+    for (const ControlLayout& control : dialog.controls) {
         const auto& r = control.rect;
         // The icon control names its icon resource, by number, in place of a caption.
         const std::string caption =

@@ -140,7 +140,7 @@ struct DluRect {
     int height = 0;
 };
 
-struct ControlSpec {
+struct ControlLayout {
     int id = kStaticId;
     ControlKind kind = ControlKind::StaticText;
     std::string_view caption;
@@ -148,7 +148,7 @@ struct ControlSpec {
     uint32_t style = 0;
 };
 
-struct DialogSpec {
+struct DialogLayout {
     int templateId = 0;
     std::string_view caption;
     int width = 0; // client area, dialog units
@@ -156,13 +156,13 @@ struct DialogSpec {
     std::string_view fontFace;
     int fontPointSize = 0;
     uint32_t style = 0;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlLayout> controls;
 };
 
-const DialogSpec& mainDialog();
-const DialogSpec& aboutDialog();
+const DialogLayout& mainDialog();
+const DialogLayout& aboutDialog();
 // The entry of a control id in a dialog, or nullptr.
-const ControlSpec* findControl(const DialogSpec& dialog, int id);
+const ControlLayout* findControl(const DialogLayout& dialog, int id);
 
 // Texts of the program's version information.
 struct ProgramInfo {
