@@ -24,7 +24,10 @@ if(VELA_WINDRES AND VELA_MINGW_LD)
     configure_file(${VELA_DAZO_SOURCE_DIR}/long_file_version.rc.in
                    ${VELA_DAZO_DIR}/src/file_version_${length}.rc @ONLY)
   endforeach()
-  file(GLOB VELA_DAZO_RC_FILES CONFIGURE_DEPENDS ${VELA_DAZO_SOURCE_DIR}/*.rc)
+  set(VELA_DAZO_RC_FILES)
+  foreach(name dazo empty_file_version no_file_version no_translation second_pair_only translations)
+    list(APPEND VELA_DAZO_RC_FILES ${VELA_DAZO_SOURCE_DIR}/${name}.rc)
+  endforeach()
   list(APPEND VELA_DAZO_RC_FILES ${VELA_DAZO_DIR}/src/file_version_255.rc ${VELA_DAZO_DIR}/src/file_version_256.rc)
 
   set(VELA_DAZO_DLLS)
@@ -59,23 +62,24 @@ endif()
 
 # The version query's tests, alone in their folder. They all place and remove the one
 # Dazo.dll beside the program, so they never run at the same time.
-file(GLOB VELA_VERSION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/version/*.cpp)
-if(VELA_VERSION_TESTS)
-  add_executable(version_tests ${VELA_VERSION_TESTS})
-  vela_set_warnings(version_tests)
-  target_link_libraries(version_tests PRIVATE vela::axis vela::platform vela::sim_testing GTest::gtest)
-  target_compile_definitions(version_tests PRIVATE VELA_DAZO_TEST_DLLS="${VELA_DAZO_TEST_DLLS}")
-  set_target_properties(version_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/version_tests)
-  if(TARGET dazo_test_dlls)
-    add_dependencies(version_tests dazo_test_dlls)
-  endif()
-  if(WIN32)
-    # The program runs from its own folder: its libraries go beside it.
-    add_custom_command(TARGET version_tests POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:version_tests> $<TARGET_FILE_DIR:version_tests>
-      COMMAND_EXPAND_LISTS)
-  endif()
-  gtest_discover_tests(version_tests
-    PROPERTIES ENVIRONMENT "VELA_VIRTUAL_CLOCK=1" RESOURCE_LOCK dazo_dll_beside_version_tests
-    DISCOVERY_TIMEOUT 60)
+set(VELA_VERSION_TESTS
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/version/version_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/version/version_test.cpp
+)
+add_executable(version_tests ${VELA_VERSION_TESTS})
+vela_set_warnings(version_tests)
+target_link_libraries(version_tests PRIVATE vela::axis vela::platform vela::sim_testing vela::version GTest::gtest)
+target_compile_definitions(version_tests PRIVATE VELA_DAZO_TEST_DLLS="${VELA_DAZO_TEST_DLLS}")
+set_target_properties(version_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/version_tests)
+if(TARGET dazo_test_dlls)
+  add_dependencies(version_tests dazo_test_dlls)
 endif()
+if(WIN32)
+  # The program runs from its own folder: its libraries go beside it.
+  add_custom_command(TARGET version_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:version_tests> $<TARGET_FILE_DIR:version_tests>
+    COMMAND_EXPAND_LISTS)
+endif()
+gtest_discover_tests(version_tests
+  PROPERTIES ENVIRONMENT "VELA_VIRTUAL_CLOCK=1" RESOURCE_LOCK dazo_dll_beside_version_tests
+  DISCOVERY_TIMEOUT 60)

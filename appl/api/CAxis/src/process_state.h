@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vela/bus.h"
+#include "vela/version.h"
 
 namespace vela {
 
@@ -30,7 +31,7 @@ struct ProcessState {
     std::map<CAxis*, std::string> axisRegistry;
     int32_t rootFolderChoice = 0;
     std::array<int32_t, 3> commParams{200, 200, 6};
-    std::string versionString = "2.1.7.0";
+    std::string versionString = VELA_VERSION_STRING;
 };
 
 ProcessState& process();

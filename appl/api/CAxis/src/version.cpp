@@ -1,6 +1,6 @@
 // The library's version text: the FileVersion string of the version resource of
 // "Dazo.dll" beside the running program, or, when there is none, the last text
-// this process handed out (at first the built-in "2.1.7.0").
+// this process handed out (at first the built-in VELA_VERSION_STRING).
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -8,6 +8,7 @@
 
 #include "main_dialog.h"
 #include "pendra/axis_library.h"
+#include "vela/version.h"
 #include "pendra/layout.h"
 #include "text.h"
 
@@ -95,7 +96,7 @@ TEST_F(MainDialog, ShowsTheProgramIconAndTheVersion) {
     EXPECT_NE(SendMessageW(dialog_, WM_QUERYDRAGICON, 0, 0), 0);
     wchar_t version[64] = {};
     GetDlgItemTextW(dialog_, pendra::idc::Version, version, 64);
-    EXPECT_EQ(toUtf8(version), "2.1.7.0");
+    EXPECT_EQ(toUtf8(version), VELA_VERSION_STRING);
 }
 
 TEST_F(MainDialog, ClickForwardsToTheLogic) {

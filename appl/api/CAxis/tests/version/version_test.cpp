@@ -18,12 +18,13 @@
 #include "vela/axis.h"
 #include "vela/platform.h"
 #include "vela/sim_testing.h"
+#include "vela/version.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kBuiltInVersion = "2.1.7.0";
+constexpr const char* kBuiltInVersion = VELA_VERSION_STRING;
 constexpr const char* kDazoVersion = "5.2.0.14";  // FileVersion of dazo.dll
 
 fs::path programPath() {

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "vela/axis.h"
+#include "vela/version.h"
 #include "windows_fixture.h"
 
 namespace {
 
 using vela::wintest::programFolder;
 
-constexpr const char* kBuiltInVersion = "2.1.7.0";
+constexpr const char* kBuiltInVersion = VELA_VERSION_STRING;
 
 std::string besideProgram() { return programFolder() + "\\Dazo.dll"; }
 
