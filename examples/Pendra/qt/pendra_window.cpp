@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,14 @@ void PendraWindow::startTimer(int timerId, unsigned periodMs) {
 }
 
 void PendraWindow::pause(unsigned milliseconds) { vela::platform::sleepMs(milliseconds); }
+
+// Over every window of the program, not just this one: the whole program waits.
+void PendraWindow::setBusyCursor(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
 
 void PendraWindow::appendSystemMenuEntry(unsigned commandId, const std::string& text) {
     systemMenu_->addSeparator();

@@ -1,6 +1,8 @@
 // Renders the console to PNG files without a display: the main dialog after a
 // scripted session (enable row X, connect, Control X, Enable, Home, Move), and
-// the about box. Usage: pendra_render DIALOG.png [ABOUT.png]
+// the about box. With --failed-home the session leaves out Enable, so the
+// homing never ends and its wait times out: the log shows how a failure reads.
+// Usage: pendra_render [--failed-home] DIALOG.png [ABOUT.png]
 // Run it with VELA_VIRTUAL_CLOCK=1 so the connect and the waits take no time.
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "about_box.h"
 #include "dialog_builder.h"
@@ -42,10 +46,14 @@ bool save(QWidget& widget, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: pendra_render DIALOG.png [ABOUT.png]\n");
+    const bool failedHome = argc > 1 && std::strcmp(argv[1], "--failed-home") == 0;
+    const int firstPath = failedHome ? 2 : 1;
+    if (argc <= firstPath || argv[firstPath][0] == '-') {
+        std::fprintf(stderr, "usage: pendra_render [--failed-home] DIALOG.png [ABOUT.png]\n");
         return 2;
     }
+    const char* dialogPath = argv[firstPath];
+    const char* aboutPath = argc > firstPath + 1 ? argv[firstPath + 1] : nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -53,17 +61,20 @@ int main(int argc, char** argv) {
 
     pendra::qt::PendraWindow window(pendra::linkedAxisLibrary());
     window.show();
-    for (const int id : {pendra::idc::EnableX, pendra::idc::Connect, pendra::idc::ControlX, pendra::idc::Enable,
-                         pendra::idc::Home, pendra::idc::Move})
+    std::vector<int> session = {pendra::idc::EnableX, pendra::idc::Connect, pendra::idc::ControlX};
+    if (!failedHome)
+        session.push_back(pendra::idc::Enable);
+    session.insert(session.end(), {pendra::idc::Home, pendra::idc::Move});
+    for (const int id : session)
         click(window, id);
     runEvents(700);
-    bool saved = save(window, argv[1]);
+    bool saved = save(window, dialogPath);
 
-    if (argc > 2) {
+    if (aboutPath != nullptr) {
         pendra::qt::AboutBox about(&window);
         about.show();
         runEvents(50);
-        saved = save(about, argv[2]) && saved;
+        saved = save(about, aboutPath) && saved;
     }
     window.close();
     return saved ? 0 : 1;

@@ -6,8 +6,10 @@
 namespace pendra::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 class ConsoleCommands : public ConsoleTest {};
 
@@ -224,6 +226,144 @@ TEST_F(ConsoleCommands, EnableHomeMoveOnTheSimulatedDrive) {
     markLog();
     click(idc::Move);
     EXPECT_THAT(newLogLines(), ElementsAre("X::  Absolute moving to 10.000 mm..."));
+}
+
+
+// Slave X no longer answers: each button logs one line naming it and the result
+// code instead of its success text, and the busy cursor is gone afterwards.
+struct FailureCase {
+    int button;
+    std::vector<std::string> lines;
+};
+
+TEST_F(ConsoleCommands, EachButtonSaysWhatFailedWhenTheDriveDoesNotAnswer) {
+    const FailureCase cases[] = {
+        {idc::Enable, {"X::  Enable failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::Disable, {"X::  Disable failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::Home, {"X::  Home failed: VELA_ERR_FUNCTION_FAILED (24)"}},
+        {idc::Move, {"X::  Move failed: VELA_ERR_STATE_READ (22)"}},
+        {idc::JogPlus, {"X::  Jog + failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::JogMinus, {"X::  Jog - failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::Zero, {"X::  Zero failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::SwLimitEn, {"X::  SW Limit EN failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::SwLimitDis, {"X::  SW Limit DIS failed: VELA_ERR_VAR_WRITE (21)"}},
+        {idc::Reset, {"X::  Reset failed: VELA_ERR_TIMEOUT (30)"}},
+    };
+    connectLinearXRotaryY();
+    velasim_set_answers(kSlaveX, 0);
+    for (const FailureCase& c : cases) {
+        // As the last refresh before the drive went quiet may have left it.
+        host_.enableWindow(c.button, true);
+        markLog();
+        click(c.button);
+        EXPECT_EQ(newLogLines(), c.lines) << "button " << c.button;
+        EXPECT_FALSE(host_.busyCursor) << "button " << c.button;
+    }
+}
+
+TEST_F(ConsoleCommands, HomeWithTheServoOffTimesOutAndSaysSo) {
+    connectLinearXRotaryY();
+    markLog();
+    click(idc::Home);
+    EXPECT_THAT(newLogLines(),
+                ElementsAre("X::  Home process is started", "X::  Home failed: VELA_ERR_TIMEOUT (30)"));
+}
+
+TEST_F(ConsoleCommands, HomeThatDidNotStartIsNotWaitedFor) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    velasim_fail(kSlaveX, "BusRunFunction", "X_init_exec", 1);
+    spy_.clear();
+    markLog();
+    click(idc::Home);
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Home failed: VELA_ERR_FUNCTION_FAILED (24)"));
+    EXPECT_THAT(spy_.calls("VELA_WaitHomeOver"), IsEmpty());
+}
+
+TEST_F(ConsoleCommands, EnableThatCouldNotSwitchTheServoDoesNotWait) {
+    connectLinearXRotaryY();
+    velasim_fail(kSlaveX, "BusSetVar", "in_xor", 1);
+    spy_.clear();
+    markLog();
+    click(idc::Enable);
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Enable failed: VELA_ERR_VAR_WRITE (21)"));
+    EXPECT_THAT(spy_.calls("VELA_WaitServoReady"), IsEmpty());
+    // The buttons are refreshed all the same, and show the servo still off.
+    EXPECT_THAT(spy_.calls("VELA_IsReady"), ElementsAre("VELA_IsReady(X, &)"));
+    EXPECT_TRUE(host_.isEnabled(idc::Enable));
+    EXPECT_FALSE(host_.isEnabled(idc::Disable));
+}
+
+TEST_F(ConsoleCommands, MoveWithoutTheHomedStateMovesNothing) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    velasim_fail(kSlaveX, "BusGetState", "X_homed", 1);
+    host_.type(idc::MoveDistance, "10");
+    vela::testing::CallRecorder recorder;
+    spy_.clear();
+    markLog();
+    click(idc::Move);
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Move failed: VELA_ERR_STATE_READ (22)"));
+    EXPECT_THAT(spy_.calls("VELA_MoveAbsolute"), IsEmpty());
+    EXPECT_THAT(spy_.calls("VELA_MoveRelative"), IsEmpty());
+    EXPECT_THAT(recorder.calls("BusSetVar", "X_trg"), IsEmpty());
+}
+
+TEST_F(ConsoleCommands, MoveTheDriveRefusesSaysSo) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    velasim_set_state(kSlaveX, "X_homed", 1);
+    velasim_fail(kSlaveX, "BusSetVar", "X_trg", 1);
+    host_.type(idc::MoveDistance, "10");
+    markLog();
+    click(idc::Move);
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Move failed: VELA_ERR_VAR_WRITE (21)"));
+}
+
+TEST_F(ConsoleCommands, StopMotionNamesTheAxisThatDidNotStop) {
+    connectLinearXRotaryY();
+    velasim_set_answers(kSlaveY, 0);
+    spy_.clear();
+    markLog();
+    click(idc::StopMotion);
+    EXPECT_THAT(spy_.calls("VELA_StopMotion"), ElementsAre("VELA_StopMotion(X)", "VELA_StopMotion(Y)"));
+    EXPECT_THAT(newLogLines(), ElementsAre("Y::  Stop Motion failed: VELA_ERR_VAR_WRITE (21)"));
+}
+
+// A button that blocks the user-interface thread, and the library call it blocks in.
+struct BlockingCase {
+    int button;
+    const char* blockingCall;
+};
+
+TEST_F(ConsoleCommands, BlockingButtonsShowTheBusyCursorWhileTheyWait) {
+    const BlockingCase cases[] = {
+        {idc::Enable, "VELA_WaitServoReady("}, {idc::Home, "VELA_WaitHomeOver("},
+        {idc::Disable, "VELA_ServoOff("},      {idc::Reset, "VELA_ResetDrive("},
+        {idc::Connect, "VELA_ConnectLumabus("},
+    };
+    connectLinearXRotaryY();
+    std::vector<std::string> callsWhileBusy;
+    spy_.observe([&](const std::string& call) {
+        if (host_.busyCursor)
+            callsWhileBusy.push_back(call);
+    });
+    for (const BlockingCase& c : cases) {
+        host_.busyCursorChanges.clear();
+        callsWhileBusy.clear();
+        click(c.button);
+        EXPECT_THAT(host_.busyCursorChanges, ElementsAre(true, false)) << "button " << c.button;
+        EXPECT_THAT(callsWhileBusy, Contains(StartsWith(c.blockingCall))) << "button " << c.button;
+    }
+    spy_.observe(nullptr);
+}
+
+TEST_F(ConsoleCommands, QuickButtonsLeaveTheCursorAlone) {
+    connectLinearXRotaryY();
+    host_.busyCursorChanges.clear();
+    for (const int button : {idc::Zero, idc::JogPlus, idc::StopMotion, idc::Move, idc::SwLimitEn, idc::SetVel})
+        click(button);
+    EXPECT_THAT(host_.busyCursorChanges, IsEmpty());
 }
 
 }  // namespace

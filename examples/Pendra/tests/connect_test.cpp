@@ -174,12 +174,12 @@ TEST_F(ConsoleConnect, ModelBoxWithoutSelectionKeepsTheNullHandleAndItsRadio) {
     EXPECT_EQ(g_axisX, nullptr);
     EXPECT_TRUE(host_.isEnabled(idc::ControlX));
     EXPECT_TRUE(host_.isChecked(idc::ControlX));
-    // Later buttons reach the library with the null handle, and log as usual.
+    // Later buttons reach the library with the null handle, and log its refusal without a prefix.
     spy_.clear();
     markLog();
     click(idc::Zero);
     EXPECT_THAT(spy_.calls("VELA_SetZero"), ElementsAre("VELA_SetZero(null)"));
-    EXPECT_THAT(newLogLines(), ElementsAre("Current point is set as zero"));
+    EXPECT_THAT(newLogLines(), ElementsAre("Zero failed: VELA_ERR_NO_AXIS (1)"));
 }
 
 TEST_F(ConsoleConnect, UnitLabelsFollowTheSelectedAxis) {
@@ -282,6 +282,20 @@ TEST_F(ConsoleConnect, TestSlaveBeforeAnyConnect) {
     click(idc::TestSlave);
     EXPECT_THAT(host_.logLines(), ElementsAre("Amount of slave is 0", "Slave ID is 0", "Slave ID is 0",
                                               "Drive MDP is 0.000", "Drive MDP is 0.000"));
+}
+
+
+TEST_F(ConsoleConnect, InitialParametersTheDriveRefusesAreLoggedForTheirAxis) {
+    root_.writeNetwork(vela::testing::slaveToml("X", "K5",
+                                                "[slave.vars]\nX_rotaryType = 2\n"
+                                                "[[slave.fail]]\nop = \"BusSetVar\"\nname = \"X_acc\"\ncount = 1\n") +
+                       vela::testing::slaveToml("Y", "K5", "[slave.vars]\nX_rotaryType = 2\n"));
+    tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_MM);
+    tickRow(idc::EnableY, idc::UnitY, VELA_UNIT_DEGREE);
+    click(idc::Connect);
+    EXPECT_THAT(host_.logLines(),
+                ElementsAre("First axis is K5", "First axis is linear", "Second axis is K5", "Second axis is rotary",
+                            "Success Communication...", "X::  Initial parameters failed: VELA_ERR_VAR_WRITE (21)"));
 }
 
 }  // namespace

@@ -81,5 +81,29 @@ TEST_F(ConsoleDialog, ControlsWithoutHandlerAreNotInTheMessageMap) {
     EXPECT_TRUE(dialog_.OnCommand(idc::StopMotion));
 }
 
+
+TEST_F(ConsoleDialog, ResetGlobalsGivesTheStartState) {
+    tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_MM);
+    tickRow(idc::EnableY, idc::UnitY, VELA_UNIT_MM);
+    host_.setComboSelection(idc::ModelX, VELA_MODEL_K5R);
+    host_.setComboSelection(idc::ModelY, VELA_MODEL_K6);
+    click(idc::RootVorlin);
+    click(idc::Connect);
+    const AxisHandle created[] = {g_axisX, g_axisY};
+    ASSERT_NE(created[0], nullptr);
+    ASSERT_NE(created[1], nullptr);
+    ASSERT_EQ(g_rootFolder, 1);
+    resetGlobals();
+    EXPECT_EQ(g_axisX, nullptr);
+    EXPECT_EQ(g_axisY, nullptr);
+    EXPECT_EQ(g_modelX, 0);
+    EXPECT_EQ(g_unitTypeX, 0);
+    EXPECT_EQ(g_modelY, 0);
+    EXPECT_EQ(g_unitTypeY, 0);
+    EXPECT_EQ(g_rootFolder, 0);
+    for (const AxisHandle axis : created)
+        linkedAxisLibrary().VELA_DestroyAxis(axis);
+}
+
 }  // namespace
 }  // namespace pendra::testing

@@ -95,5 +95,32 @@ TEST_F(ConsoleParameters, SetVelocityReachesTheLibraryAndTheDrive) {
     EXPECT_DOUBLE_EQ(writes[0].value, 1000.0 * 1000.0);
 }
 
+
+// A setter the drive refuses (slave X no longer answers): the button and the code, not the success text.
+struct RefusedSetterCase {
+    int box;
+    int button;
+    const char* line;
+};
+
+TEST_F(ConsoleParameters, SetterTheDriveRefusesNamesItsButtonAndTheCode) {
+    const RefusedSetterCase cases[] = {
+        {idc::ParamVel, idc::SetVel, "X::  SetVel failed: VELA_ERR_VAR_WRITE (21)"},
+        {idc::ParamAcc, idc::SetAcc, "X::  SetAcc failed: VELA_ERR_VAR_WRITE (21)"},
+        {idc::ParamDec, idc::SetDec, "X::  SetDec failed: VELA_ERR_VAR_WRITE (21)"},
+        {idc::ParamDecKill, idc::SetDecKill, "X::  SetDecKill failed: VELA_ERR_VAR_WRITE (21)"},
+        {idc::ParamSmoothTime, idc::SetSmoothTime, "X::  SetSmoothTime failed: VELA_ERR_VAR_WRITE (21)"},
+        {idc::ParamInPosWidth, idc::SetInPosWidth, "X::  SetInPosWidth failed: VELA_ERR_VAR_WRITE (21)"},
+    };
+    connectLinearXRotaryY();
+    velasim_set_answers(kSlaveX, 0);
+    for (const RefusedSetterCase& c : cases) {
+        host_.type(c.box, "5");
+        markLog();
+        click(c.button);
+        EXPECT_THAT(newLogLines(), ElementsAre(c.line));
+    }
+}
+
 }  // namespace
 }  // namespace pendra::testing

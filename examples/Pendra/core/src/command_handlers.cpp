@@ -1,10 +1,14 @@
 // Motion and drive commands: one short, fixed sequence of library calls on the
-// selected axis and one or two log lines. Result codes are not looked at: a
-// command the library refuses is logged as one it carried out.
+// selected axis and one or two log lines. A call the library refuses ends the
+// sequence with a line that names the button and the result code, so the log
+// never reports a failure as success.
+#include <utility>
+
 #include "pendra/globals.h"
 #include "pendra/layout.h"
 #include "pendra/pendra_dlg.h"
 #include "pendra/text_numbers.h"
+#include "busy_cursor.h"
 #include "unit_texts.h"
 
 namespace pendra {
@@ -21,12 +25,11 @@ constexpr UnitTexts kMoveUnits{"deg", "mm", ""};
 
 }  // namespace
 
-bool CPendraDlg::runCommand(SingleCommand command, const char* message) {
+bool CPendraDlg::runCommand(SingleCommand command, const char* what, const char* message) {
     const auto selection = requireSelection();
     if (!selection)
         return false;
-    command(selection->axis);
-    AppendLog(message, selection->axis);
+    logOutcome(command(selection->axis), what, message, selection->axis);
     return true;
 }
 
@@ -34,10 +37,12 @@ void CPendraDlg::OnBnClickedHome() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_StartHome(selection->axis);
-    AppendLog("Home process is started", selection->axis);
-    lib_.VELA_WaitHomeOver(selection->axis, kHomeWaitMs);
-    AppendLog("Home process is completed", selection->axis);
+    const AxisHandle axis = selection->axis;
+    const BusyCursor busy(host_);
+    // A homing that did not start is not waited for.
+    if (!logOutcome(lib_.VELA_StartHome(axis), "Home", "Home process is started", axis))
+        return;
+    logOutcome(lib_.VELA_WaitHomeOver(axis, kHomeWaitMs), "Home", "Home process is completed", axis);
 }
 
 void CPendraDlg::OnBnClickedMove() {
@@ -45,26 +50,33 @@ void CPendraDlg::OnBnClickedMove() {
     const auto selection = requireSelection();
     if (!selection)
         return;
+    const AxisHandle axis = selection->axis;
     const std::string unit = kMoveUnits.forUnitType(selection->unitType);
     VelaFlag homed = 0;
-    lib_.VELA_IsHomed(selection->axis, &homed);
-    // The same value is the target of an absolute move and the distance of a relative one.
-    if (homed == 1) {
-        lib_.VELA_MoveAbsolute(selection->axis, value, kStoredValue, kStoredValue, kStoredValue);
-        AppendLog("Absolute moving to " + formatFixed3(value) + " " + unit + "...", selection->axis);
-    } else {
-        lib_.VELA_MoveRelative(selection->axis, value, kStoredValue, kStoredValue, kStoredValue);
-        AppendLog("Relative moving " + formatFixed3(value) + " " + unit + "...", selection->axis);
+    // Without the homed state the typed value could be a target or a distance: no move.
+    if (const int32_t asked = lib_.VELA_IsHomed(axis, &homed); asked != VELA_OK) {
+        logFailure("Move", asked, axis);
+        return;
     }
+    // The same value is the target of an absolute move and the distance of a relative one.
+    if (homed == 1)
+        logOutcome(lib_.VELA_MoveAbsolute(axis, value, kStoredValue, kStoredValue, kStoredValue), "Move",
+                   "Absolute moving to " + formatFixed3(value) + " " + unit + "...", axis);
+    else
+        logOutcome(lib_.VELA_MoveRelative(axis, value, kStoredValue, kStoredValue, kStoredValue), "Move",
+                   "Relative moving " + formatFixed3(value) + " " + unit + "...", axis);
 }
 
 void CPendraDlg::OnBnClickedEnable() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_ServoOn(selection->axis);
-    lib_.VELA_WaitServoReady(selection->axis, kServoReadyWaitMs);
-    AppendLog("Servo ready", selection->axis);
+    const AxisHandle axis = selection->axis;
+    const BusyCursor busy(host_);
+    if (const int32_t switched = lib_.VELA_ServoOn(axis); switched != VELA_OK)
+        logFailure("Enable", switched, axis);
+    else
+        logOutcome(lib_.VELA_WaitServoReady(axis, kServoReadyWaitMs), "Enable", "Servo ready", axis);
     UpdateButtonStates();
 }
 
@@ -72,9 +84,14 @@ void CPendraDlg::OnBnClickedDisable() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_ServoOff(selection->axis);
-    host_.pause(kServoOffPauseMs);
-    AppendLog("Servo off", selection->axis);
+    const AxisHandle axis = selection->axis;
+    const BusyCursor busy(host_);
+    if (const int32_t switched = lib_.VELA_ServoOff(axis); switched != VELA_OK) {
+        logFailure("Disable", switched, axis);
+    } else {
+        host_.pause(kServoOffPauseMs);
+        AppendLog("Servo off", axis);
+    }
     UpdateButtonStates();
 }
 
@@ -82,36 +99,52 @@ void CPendraDlg::OnBnClickedJogPlus() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_JogPositive(selection->axis, kJogSpeed);
-    AppendLog("Jog moving in the positive direction...", selection->axis);
+    logOutcome(lib_.VELA_JogPositive(selection->axis, kJogSpeed), "Jog +", "Jog moving in the positive direction...",
+               selection->axis);
 }
 
 void CPendraDlg::OnBnClickedJogMinus() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_JogNegative(selection->axis, kJogSpeed);
-    AppendLog("Jog moving in the negative direction...", selection->axis);
+    logOutcome(lib_.VELA_JogNegative(selection->axis, kJogSpeed), "Jog -", "Jog moving in the negative direction...",
+               selection->axis);
 }
 
 void CPendraDlg::OnBnClickedStopMotion() {
-    // Both slots, whatever is selected; a null handle just gets the library's null-handle code.
-    lib_.VELA_StopMotion(g_axisX);
-    lib_.VELA_StopMotion(g_axisY);
-    AppendLog("All axis motion is stopped!", nullptr);
+    // Both slots, whatever is selected, and both before any line is logged. An empty
+    // slot gets the library's null-handle code, which is no failure to report.
+    const int32_t stoppedX = lib_.VELA_StopMotion(g_axisX);
+    const int32_t stoppedY = lib_.VELA_StopMotion(g_axisY);
+    bool allStopped = true;
+    for (const auto& [axis, result] : {std::pair{g_axisX, stoppedX}, std::pair{g_axisY, stoppedY}}) {
+        if (axis != nullptr && result != VELA_OK) {
+            logFailure("Stop Motion", result, axis);
+            allStopped = false;
+        }
+    }
+    if (allStopped)
+        AppendLog("All axis motion is stopped!", nullptr);
 }
 
-void CPendraDlg::OnBnClickedZero() { runCommand(lib_.VELA_SetZero, "Current point is set as zero"); }
+void CPendraDlg::OnBnClickedZero() { runCommand(lib_.VELA_SetZero, "Zero", "Current point is set as zero"); }
 
-void CPendraDlg::OnBnClickedReset() { runCommand(lib_.VELA_ResetDrive, "Reset drive..."); }
+void CPendraDlg::OnBnClickedReset() {
+    const auto selection = requireSelection();
+    if (!selection)
+        return;
+    // The drive takes seconds to answer again after a reset.
+    const BusyCursor busy(host_);
+    logOutcome(lib_.VELA_ResetDrive(selection->axis), "Reset", "Reset drive...", selection->axis);
+}
 
 void CPendraDlg::OnBnClickedSwLimitEn() {
-    if (runCommand(lib_.VELA_EnableSwLimit, "Software limit protection is enabled."))
+    if (runCommand(lib_.VELA_EnableSwLimit, "SW Limit EN", "Software limit protection is enabled."))
         UpdateButtonStates();
 }
 
 void CPendraDlg::OnBnClickedSwLimitDis() {
-    if (runCommand(lib_.VELA_DisableSwLimit, "Software limit protection is disabled."))
+    if (runCommand(lib_.VELA_DisableSwLimit, "SW Limit DIS", "Software limit protection is disabled."))
         UpdateButtonStates();
 }
 

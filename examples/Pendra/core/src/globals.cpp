@@ -10,4 +10,14 @@ int g_modelY = 0;
 int g_unitTypeY = 0;
 int g_rootFolder = 0;
 
+void resetGlobals() {
+    g_axisX = nullptr;
+    g_axisY = nullptr;
+    g_modelX = 0;
+    g_unitTypeX = 0;
+    g_modelY = 0;
+    g_unitTypeY = 0;
+    g_rootFolder = 0;
+}
+
 }  // namespace pendra

@@ -1,6 +1,6 @@
 // The six motion parameters of the selected axis: read all of them back into
 // their edit boxes, or send one edit box to the library and log the text as
-// the user typed it.
+// the user typed it (or, when the library refused it, the button and the code).
 #include <string>
 
 #include "pendra/layout.h"
@@ -41,7 +41,7 @@ void CPendraDlg::OnBnClickedUpdateParameter() {
     host_.setWindowText(idc::ParamInPosWidth, formatFixed3(inPosWidth));
 }
 
-void CPendraDlg::setDoubleParameter(int editBox, DoubleSetter setter, const UnitTexts& units,
+void CPendraDlg::setDoubleParameter(int editBox, DoubleSetter setter, const UnitTexts& units, const char* what,
                                     const char* messageStart) {
     const std::string typed = host_.windowText(editBox);
     const double value = textToDouble(typed);
@@ -49,30 +49,30 @@ void CPendraDlg::setDoubleParameter(int editBox, DoubleSetter setter, const Unit
     if (!selection)
         return;
     const char* unit = units.forUnitType(selection->unitType);
-    setter(selection->axis, value);
     // The typed text, not the number sent, and never used as a format.
-    AppendLog(messageStart + typed + unit, selection->axis);
+    logOutcome(setter(selection->axis, value), what, messageStart + typed + unit, selection->axis);
 }
 
 void CPendraDlg::OnBnClickedSetVel() {
-    setDoubleParameter(idc::ParamVel, lib_.VELA_SetVel, kVelocityUnits, "Velocity is set as ");
+    setDoubleParameter(idc::ParamVel, lib_.VELA_SetVel, kVelocityUnits, "SetVel", "Velocity is set as ");
 }
 
 void CPendraDlg::OnBnClickedSetAcc() {
-    setDoubleParameter(idc::ParamAcc, lib_.VELA_SetAcc, kAccelerationUnits, "Acceleration is set as ");
+    setDoubleParameter(idc::ParamAcc, lib_.VELA_SetAcc, kAccelerationUnits, "SetAcc", "Acceleration is set as ");
 }
 
 void CPendraDlg::OnBnClickedSetDec() {
-    setDoubleParameter(idc::ParamDec, lib_.VELA_SetDec, kAccelerationUnits, "Deceleration is set as ");
+    setDoubleParameter(idc::ParamDec, lib_.VELA_SetDec, kAccelerationUnits, "SetDec", "Deceleration is set as ");
 }
 
 void CPendraDlg::OnBnClickedSetDecKill() {
-    setDoubleParameter(idc::ParamDecKill, lib_.VELA_SetDecKill, kAccelerationUnits,
+    setDoubleParameter(idc::ParamDecKill, lib_.VELA_SetDecKill, kAccelerationUnits, "SetDecKill",
                        "Emergency deceleration is set as ");
 }
 
 void CPendraDlg::OnBnClickedSetInPosWidth() {
-    setDoubleParameter(idc::ParamInPosWidth, lib_.VELA_SetInPosWidth, kWidthUnits, "In-position width is set as ");
+    setDoubleParameter(idc::ParamInPosWidth, lib_.VELA_SetInPosWidth, kWidthUnits, "SetInPosWidth",
+                       "In-position width is set as ");
 }
 
 void CPendraDlg::OnBnClickedSetSmoothTime() {
@@ -81,8 +81,8 @@ void CPendraDlg::OnBnClickedSetSmoothTime() {
     const auto selection = requireSelection();
     if (!selection)
         return;
-    lib_.VELA_SetSmoothTime(selection->axis, value);
-    AppendLog("Smooth time is set as " + typed + " msec", selection->axis);
+    logOutcome(lib_.VELA_SetSmoothTime(selection->axis, value), "SetSmoothTime",
+               "Smooth time is set as " + typed + " msec", selection->axis);
 }
 
 }  // namespace pendra

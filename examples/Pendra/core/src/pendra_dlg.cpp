@@ -7,6 +7,7 @@
 
 #include "pendra/globals.h"
 #include "pendra/layout.h"
+#include "vela/axis_results.h"
 
 namespace pendra {
 namespace {
@@ -87,6 +88,19 @@ void CPendraDlg::AppendLog(const std::string& message, AxisHandle axis) {
     text += "\r\n";
     host_.setWindowText(idc::Log, text);
     host_.scrollLines(idc::Log, host_.lineCount(idc::Log));
+}
+
+void CPendraDlg::logFailure(const char* what, int32_t result, AxisHandle axis) {
+    AppendLog(std::string(what) + " failed: " + vela_result_name(result) + " (" + std::to_string(result) + ")", axis);
+}
+
+bool CPendraDlg::logOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis) {
+    if (result != VELA_OK) {
+        logFailure(what, result, axis);
+        return false;
+    }
+    AppendLog(message, axis);
+    return true;
 }
 
 void CPendraDlg::UpdateButtonStates() {

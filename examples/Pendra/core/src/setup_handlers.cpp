@@ -9,6 +9,7 @@
 #include "pendra/layout.h"
 #include "pendra/pendra_dlg.h"
 #include "pendra/text_numbers.h"
+#include "busy_cursor.h"
 
 namespace pendra {
 
@@ -129,6 +130,8 @@ bool CPendraDlg::createRowAxis(const SetupRow& row) {
 }
 
 void CPendraDlg::OnBnClickedConnect() {
+    // A connect waits for its slaves for seconds.
+    const BusyCursor busy(host_);
     lib_.VELA_DestroyAxis(g_axisX);
     lib_.VELA_DestroyAxis(g_axisY);
     lib_.VELA_Disconnect();
@@ -159,8 +162,11 @@ void CPendraDlg::OnBnClickedConnect() {
         if (axis == nullptr)
             continue;
         const InitialParameters& p = unitType == VELA_UNIT_MM ? kLinearParameters : kRotaryParameters;
-        lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime, p.inPosWidth, p.swLimitUpper,
-                              p.swLimitLower);
+        const int32_t written = lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime,
+                                                      p.inPosWidth, p.swLimitUpper, p.swLimitLower);
+        // Silent on success; a drive left without its initial parameters is said so.
+        if (written != VELA_OK)
+            logFailure("Initial parameters", written, axis);
     }
 }
 

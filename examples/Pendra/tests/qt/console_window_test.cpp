@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,11 +60,6 @@ protected:
         library.VELA_DestroyAxis(g_axisX);
         library.VELA_DestroyAxis(g_axisY);
         resetGlobals();
-    }
-
-    static void resetGlobals() {
-        g_axisX = g_axisY = nullptr;
-        g_modelX = g_unitTypeX = g_modelY = g_unitTypeY = g_rootFolder = 0;
     }
 
     QWidget* control(int id) const {
@@ -150,6 +146,18 @@ TEST_F(ConsoleWindow, SessionLogsAndLightsTheLamps) {
     EXPECT_TRUE(waitFor([&] { return text(idc::FeedbackPos) != "100"; }));
     EXPECT_EQ(text(idc::ParamVel), "360.000");
     EXPECT_EQ(text(idc::FeedbackPosUnit), "deg");
+}
+
+TEST_F(ConsoleWindow, BusyCursorCoversTheProgramUntilTheHandlerReturns) {
+    window_->setBusyCursor(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    window_->setBusyCursor(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    click(idc::EnableX);
+    click(idc::Connect);
+    click(idc::Home);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ConsoleWindow, InputLampsFollowTheDrive) {

@@ -40,12 +40,6 @@ protected:
         resetGlobals();
     }
 
-    static void resetGlobals() {
-        g_axisX = nullptr;
-        g_axisY = nullptr;
-        g_modelX = g_unitTypeX = g_modelY = g_unitTypeY = g_rootFolder = 0;
-    }
-
     void click(int id) { host_.click(dialog_, id); }
 
     // Ticks a set-up row as the user would and picks its unit type (0 rotary, 1 linear).

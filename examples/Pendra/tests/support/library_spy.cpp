@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace pendra::testing {
 namespace {
@@ -13,6 +14,7 @@ struct SpyState {
     const AxisLibrary* target = nullptr;
     std::vector<std::string> calls;
     std::map<AxisHandle, std::string> axisNames;
+    std::function<void(const std::string&)> observer;
 };
 
 SpyState& state() {
@@ -65,7 +67,10 @@ struct Spy<R (*)(A...)> {
         std::string line = std::string(Name.text.data()) + "(";
         bool first = true;
         ((line += (first ? "" : ", ") + describe(args), first = false), ...);
-        spy.calls.push_back(line + ")");
+        line += ")";
+        spy.calls.push_back(line);
+        if (spy.observer)
+            spy.observer(line);
         if constexpr (std::is_void_v<R>) {
             (spy.target->*Member)(args...);
         } else {
@@ -156,5 +161,9 @@ std::vector<std::string> LibrarySpy::calls(std::string_view function) const {
 }
 
 void LibrarySpy::clear() { state().calls.clear(); }
+
+void LibrarySpy::observe(std::function<void(const std::string& call)> observer) {
+    state().observer = std::move(observer);
+}
 
 }  // namespace pendra::testing

@@ -4,6 +4,7 @@
 // quotes, an out-parameter as "&", a number as its shortest exact decimal.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     // Calls of one function, e.g. calls("VELA_StopMotion").
     std::vector<std::string> calls(std::string_view function) const;
     void clear();
+    // Runs observer with each call's line before the call is passed on.
+    void observe(std::function<void(const std::string& call)> observer);
 
 private:
     AxisLibrary table_;

@@ -71,6 +71,12 @@ void MemoryHost::pause(unsigned milliseconds) {
     vela::platform::sleepMs(milliseconds);
 }
 
+void MemoryHost::setBusyCursor(bool busy) {
+    EXPECT_NE(busy, busyCursor) << "the busy cursor is set twice or cleared when not set";
+    busyCursor = busy;
+    busyCursorChanges.push_back(busy);
+}
+
 void MemoryHost::appendSystemMenuEntry(unsigned commandId, const std::string& text) {
     systemMenuEntries.emplace_back(commandId, text);
 }

@@ -1,6 +1,6 @@
 // A dialog host in memory: every control of the layout table with its text,
 // check state, enable state and combo list, plus what the dialog asked of its
-// window (timers, pauses, system-menu entries, about boxes). Clicks behave as
+// window (timers, pauses, the busy cursor, system-menu entries, about boxes). Clicks behave as
 // on the real dialog: an auto check box toggles, an auto radio button checks
 // itself and clears the others of its group, then the handler runs.
 #pragma once
@@ -46,6 +46,7 @@ public:
     void scrollLines(int id, int lines) override;
     void startTimer(int timerId, unsigned periodMs) override;
     void pause(unsigned milliseconds) override;
+    void setBusyCursor(bool busy) override;
     void appendSystemMenuEntry(unsigned commandId, const std::string& text) override;
     void setIcon(int iconId) override;
     void runAboutBox() override;
@@ -67,6 +68,8 @@ public:
 
     std::vector<std::pair<int, unsigned>> timers;
     std::vector<unsigned> pauses;
+    bool busyCursor = false;
+    std::vector<bool> busyCursorChanges;
     std::vector<std::pair<unsigned, std::string>> systemMenuEntries;
     int icon = 0;
     int aboutBoxRuns = 0;

@@ -54,6 +54,15 @@ void Win32DialogHost::startTimer(int timerId, unsigned periodMs) {
 
 void Win32DialogHost::pause(unsigned milliseconds) { Sleep(milliseconds); }
 
+// The wait cursor stays while the handler blocks, since no WM_SETCURSOR is handled
+// until it returns; then the cursor it replaced comes back.
+void Win32DialogHost::setBusyCursor(bool busy) {
+    if (busy)
+        cursorBeforeBusy_ = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    else
+        SetCursor(cursorBeforeBusy_);
+}
+
 void Win32DialogHost::appendSystemMenuEntry(unsigned commandId, const std::string& text) {
     const HMENU menu = GetSystemMenu(dialog_, FALSE);
     if (menu == nullptr)

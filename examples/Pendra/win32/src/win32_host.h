@@ -23,6 +23,7 @@ public:
     void scrollLines(int id, int lines) override;
     void startTimer(int timerId, unsigned periodMs) override;
     void pause(unsigned milliseconds) override;
+    void setBusyCursor(bool busy) override;
     void appendSystemMenuEntry(unsigned commandId, const std::string& text) override;
     void setIcon(int iconId) override;
     void runAboutBox() override;
@@ -32,6 +33,7 @@ private:
 
     HINSTANCE instance_;
     HWND dialog_;
+    HCURSOR cursorBeforeBusy_ = nullptr;
 };
 
 }  // namespace pendra::win32

@@ -11,6 +11,7 @@
 #include "vela/version.h"
 #include "pendra/layout.h"
 #include "text.h"
+#include "win32_host.h"
 
 namespace {
 
@@ -105,6 +106,15 @@ TEST_F(MainDialog, ClickForwardsToTheLogic) {
     EXPECT_FALSE(IsWindowEnabled(name));
     SendMessageW(GetDlgItem(dialog_, pendra::idc::EnableX), BM_CLICK, 0, 0);
     EXPECT_TRUE(pumpUntil([&] { return IsWindowEnabled(name) != FALSE; }));
+}
+
+TEST_F(MainDialog, BusyCursorIsTheWaitCursorUntilItIsCleared) {
+    pendra::win32::Win32DialogHost host(GetModuleHandleW(nullptr), dialog_);
+    const HCURSOR before = GetCursor();
+    host.setBusyCursor(true);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+    host.setBusyCursor(false);
+    EXPECT_EQ(GetCursor(), before);
 }
 
 }  // namespace

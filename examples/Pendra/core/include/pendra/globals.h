@@ -13,4 +13,8 @@ extern int g_modelY;
 extern int g_unitTypeY;
 extern int g_rootFolder;    // 0: "C:\ARVEN" checked, otherwise 1
 
+// Puts every global back to its start value (null handles, zero choices), as
+// for a fresh program. It destroys no axis: the caller disposes of the old ones.
+void resetGlobals();
+
 }  // namespace pendra

@@ -37,6 +37,10 @@ public:
     virtual void startTimer(int timerId, unsigned periodMs) = 0;
     // Blocks the calling (user-interface) thread on the program's clock.
     virtual void pause(unsigned milliseconds) = 0;
+    // true: shows the busy cursor over the program while a handler blocks the
+    // user-interface thread; false: the normal cursor again. Calls come in
+    // pairs and do not nest. A host without a pointer has nothing to show.
+    virtual void setBusyCursor(bool /*busy*/) {}
 
     // Appends a separator and an entry to the window's system menu; choosing
     // the entry calls CPendraDlg::OnSysCommand(commandId, 0).

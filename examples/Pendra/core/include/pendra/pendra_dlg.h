@@ -100,9 +100,15 @@ private:
     void refreshStatusLamps(bool connected);
     void refreshIoLamps(bool connected);
     void refreshFeedback();
-    // A one-call command on the selected axis and its log line; false without a selection.
-    bool runCommand(SingleCommand command, const char* message);
-    void setDoubleParameter(int editBox, DoubleSetter setter, const UnitTexts& units, const char* messageStart);
+    // A one-call command on the selected axis and its log line (what failed, when
+    // it did); false without a selection.
+    bool runCommand(SingleCommand command, const char* what, const char* message);
+    void setDoubleParameter(int editBox, DoubleSetter setter, const UnitTexts& units, const char* what,
+                            const char* messageStart);
+    // Logs "<what> failed: <result name> (<number>)" for the axis.
+    void logFailure(const char* what, int32_t result, AxisHandle axis);
+    // Logs message when result is 0, else the failure line; true when it was 0.
+    bool logOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis);
 
     DialogHost& host_;
     const AxisLibrary& lib_;
