@@ -7,7 +7,8 @@ namespace {
 
 CLI::App* axisCommand(CLI::App& app, Command& command, const char* name, const char* description) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->add_option("AXIS", command.axes, "the name stored in the device")->required()->expected(1);
+    sub->add_option("AXIS", command.axis, "the name stored in the device")->required();
+    sub->callback([&command] { command.axes = {command.axis}; });
     return sub;
 }
 

@@ -15,7 +15,8 @@ namespace velactl {
 
 struct Command {
     std::string name;                // "move", "get", ...
-    std::vector<std::string> axes;   // the axes named, in order
+    std::string axis;                // the axis of a one-axis subcommand
+    std::vector<std::string> axes;   // every axis named, in order
     std::string variable;            // get, set, state
     std::vector<double> values;      // set
     std::optional<int32_t> count;    // get: number of values
