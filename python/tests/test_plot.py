@@ -52,7 +52,7 @@ def test_trace_of_two_moves_gives_both_trapezoids(recorded_trace):
     assert sum(abs(v + 120.0) < 0.5 for v in velocities) > 20
     assert x.position[-1][1] == pytest.approx(-45.0)
     kinds = [(e.kind, e.label) for e in x.events]
-    assert ("servo", "servo ready") in kinds and ("homing", "homing starts") in kinds and ("homing", "homed") in kinds
+    assert ("servo", "servo ready") in kinds and ("homing", "homing") in kinds and ("homing", "homed") in kinds
 
 
 def test_plot_command_writes_a_png(recorded_trace, tmp_path):

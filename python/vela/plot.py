@@ -142,7 +142,7 @@ def load(entries: Sequence[Dict[str, Any]]) -> Dict[int, SlaveSeries]:
         elif op in ("BusSetVar", "BusSetVarLong") and name == "X_trg" and value is not None:
             one.targets.append((t_s, value * setup.pos_scale))
         elif op in ("BusSetVar",) and name in SERVO_COMMANDS:
-            one.events.append(Event(t_s, "servo", f"servo command ({name}={value:g})"))
+            one.events.append(Event(t_s, "servo", f"servo {name}={value:g}"))
         elif op == "BusGetState" and "state" in entry:
             state = entry["state"]
             before = states.get((slave, name))
@@ -156,7 +156,7 @@ def load(entries: Sequence[Dict[str, Any]]) -> Dict[int, SlaveSeries]:
             elif _is_fault_state(name):
                 one.events.append(Event(t_s, "fault", f"{name} {'on' if state == 1 else 'off'}"))
         if (op, name) in HOMING_STARTS:
-            one.events.append(Event(t_s, "homing", "homing starts"))
+            one.events.append(Event(t_s, "homing", "homing"))
         if op == "BusGetErrorCode" and entry.get("code"):
             one.events.append(Event(t_s, "fault", f"error code {entry['code']}"))
     return {index: one for index, one in sorted(series.items()) if one.position or one.velocity or one.targets}
@@ -194,14 +194,22 @@ def render(series: Dict[int, SlaveSeries], output: Path, title: str = "") -> Non
         velocity_axes.set_ylabel(f"velocity [{one.unit}/s]")
         position_axes.set_title(label)
         shown = set()
+        times = [t for t, _ in one.position + one.velocity + one.targets] + [e.t_s for e in one.events]
+        close = 0.03 * (max(times) - min(times)) if times else 0.0
+        level, last = 0, None
         for event in one.events:
             colour = _EVENT_COLOURS[event.kind]
             for panel in (position_axes, velocity_axes):
                 panel.axvline(event.t_s, color=colour, linestyle=":", linewidth=1,
                               label=event.kind if event.kind not in shown and panel is position_axes else None)
             shown.add(event.kind)
-            position_axes.annotate(event.label, (event.t_s, 1.0), xycoords=("data", "axes fraction"), rotation=90,
-                                   fontsize=7, va="top", ha="right", color=colour)
+            # Labels of events close together go to alternate sides of their lines, then lower down,
+            # so they do not cover each other.
+            level = (level + 1) % 4 if last is not None and event.t_s - last < close else 0
+            last = event.t_s
+            position_axes.annotate(event.label, (event.t_s, 0.98 if level < 2 else 0.45), xycoords=("data", "axes fraction"),
+                                   rotation=90, fontsize=7, va="top", ha="right" if level % 2 == 0 else "left",
+                                   color=colour)
         for panel in (position_axes, velocity_axes):
             panel.grid(True, alpha=0.3)
             handles, _ = panel.get_legend_handles_labels()

@@ -172,3 +172,13 @@ def test_version_and_adapters():
 def test_no_progress_when_output_is_not_a_terminal(root):
     done = velactl("run", "-", stdin="servo X on\nhome X\n", root=root)
     assert "\r" not in done.stderr and "\033" not in done.stdout + done.stderr
+
+
+def test_adapter_option_connects_through_that_adapter(root, tmp_path):
+    first = velactl("adapters").stdout.splitlines()[0].split()[1]
+    trace = tmp_path / "trace.jsonl"
+    done = velactl("--adapter", first, "servo", "X", "on", root=root, trace=trace)
+    assert done.returncode == 0, done.stderr
+    assert [c["result"] for c in calls(trace, "BusSelectAdapter")] == [0, 0]  # the look at the network, the connect
+    done = velactl("--adapter", "no-such-adapter", "servo", "X", "on", root=root)
+    assert done.returncode == 1 and 'adapter "no-such-adapter" was refused' in done.stderr
