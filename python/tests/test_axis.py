@@ -153,3 +153,14 @@ def test_result_names_and_texts_match_the_c_header():
     codes = {name: int(code) for name, code in re.findall(r"(VELA_(?:OK|ERR_\w+)) = (\d+)", Path(os.environ["VELA_AXIS_H"]).read_text())}
     assert {codes[n]: (names[n], texts[n]) for n in names} == vela.results.RESULTS
     assert (vela.result_name(7), vela.result_text(7)) == ("VELA_UNKNOWN_RESULT", "unknown result code")
+
+
+def test_library_found_beside_the_package_or_where_vela_library_says(monkeypatch, tmp_path):
+    from vela._library import find_axis_library
+
+    # the suite runs the build tree's copy of the package, laid out as an installation
+    monkeypatch.delenv("VELA_LIBRARY", raising=False)
+    beside = Path(vela.__file__).resolve().parents[3] / "lib" / "libaxis.so"
+    assert beside.is_file() and find_axis_library() == beside
+    monkeypatch.setenv("VELA_LIBRARY", str(tmp_path / "libaxis.so"))
+    assert find_axis_library() == tmp_path / "libaxis.so"
