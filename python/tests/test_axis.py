@@ -160,7 +160,7 @@ def test_library_found_beside_the_package_or_where_vela_library_says(monkeypatch
 
     # the suite runs the build tree's copy of the package, laid out as an installation
     monkeypatch.delenv("VELA_LIBRARY", raising=False)
-    beside = Path(vela.__file__).resolve().parents[3] / "lib" / "libaxis.so"
+    beside = Path(vela.__file__).resolve().parents[4] / "lib" / "libaxis.so"
     assert beside.is_file() and find_axis_library() == beside
     monkeypatch.setenv("VELA_LIBRARY", str(tmp_path / "libaxis.so"))
     assert find_axis_library() == tmp_path / "libaxis.so"
