@@ -63,8 +63,11 @@ Record& Record::add(const std::string& key, bool value) {
 }
 Record& Record::add(const std::string& key, const std::vector<double>& values) {
     std::string list = "[";
-    for (size_t i = 0; i < values.size(); ++i)
-        list += (i > 0 ? "," : "") + formatNumber(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            list += ',';
+        list += formatNumber(values[i]);
+    }
     fields_.emplace_back(key, list + "]");
     return *this;
 }
@@ -75,8 +78,13 @@ Record& Record::addNull(const std::string& key) {
 
 std::string Record::json() const {
     std::string out = "{";
-    for (size_t i = 0; i < fields_.size(); ++i)
-        out += (i > 0 ? "," : "") + jsonString(fields_[i].first) + ":" + fields_[i].second;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += jsonString(fields_[i].first);
+        out += ':';
+        out += fields_[i].second;
+    }
     return out + "}";
 }
 

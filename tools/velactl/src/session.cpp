@@ -39,8 +39,11 @@ void Session::listNamesOnNetwork(const std::string& missing) {
     if (!found)
         return;
     std::string names;
-    for (const auto& slave : found->slaves)
-        names += (names.empty() ? "" : ", ") + (slave.name.empty() ? std::string("(unnamed)") : slave.name);
+    for (const auto& slave : found->slaves) {
+        if (!names.empty())
+            names += ", ";
+        names += slave.name.empty() ? std::string("(unnamed)") : slave.name;
+    }
     Record record;
     record.add("command", "connect").add("axis", missing);
     output_.error("no axis named \"" + missing + "\" on the network; the names on it are: " +
