@@ -18,6 +18,7 @@ if(VELA_BUILD_WINE_TESTS)
     include(GoogleTest)
   endif()
   add_subdirectory(appl/api/CAxis/tests/windows)
+  add_subdirectory(tools/velactl/windows)
 endif()
 
 if(VELA_BUILD_CONSOLE)
@@ -27,7 +28,7 @@ endif()
 # --- The folder ready to ship -----------------------------------------------------
 #
 # dist/: axis.dll with its import library axis.lib and vela/axis.h, the simulated
-# network vela.dll, the platform layer both share, Pendra.exe, and the default
+# network vela.dll, the platform layer both share, Pendra.exe, velactl.exe, and the default
 # root (network files and registry keys) with the script that installs it.
 
 # The registry keys of the default root, one per folder under sim/root/registry, as
@@ -52,6 +53,8 @@ if(TARGET Pendra)
   list(APPEND VELA_DIST_FILES $<TARGET_FILE:Pendra>)
   list(APPEND VELA_DIST_DEPENDS Pendra)
 endif()
+list(APPEND VELA_DIST_FILES $<TARGET_FILE:velactl>)
+list(APPEND VELA_DIST_DEPENDS velactl)
 file(GLOB_RECURSE VELA_ROOT_NETWORK_FILES CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/C/*)
 add_custom_target(windows_dist ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELA_DIST_DIR}

@@ -1,0 +1,146 @@
+"""Result codes of the axis library: names, meanings and the exceptions raised for them.
+
+The names and texts are those of ``vela/axis_results.h``; a test keeps the two in step.
+"""
+from __future__ import annotations
+
+from typing import Dict, Optional, Tuple, Type
+
+#: code -> (name, one-line meaning)
+RESULTS: Dict[int, Tuple[str, str]] = {
+    0: ("VELA_OK", "The operation did all its steps"),
+    1: ("VELA_ERR_NO_AXIS", "The axis handle is null"),
+    2: ("VELA_ERR_MOTOR_TYPE", "The drive's motor type does not fit (connect)"),
+    3: ("VELA_ERR_UNIT_TYPE", "The axis's unit choice is neither 0 nor 1"),
+    4: ("VELA_ERR_WRONG_MODEL", "The device is not of the axis's model, or the model lacks the operation"),
+    5: ("VELA_ERR_ROOT_FOLDER", "The root-folder choice is neither 0 nor 1 (connect)"),
+    6: ("VELA_ERR_BAD_ARGUMENT", "A required pointer is null or an index is out of range"),
+    10: ("VELA_ERR_NOT_CONNECTED", "The network is not connected, or the binding is out of date"),
+    11: ("VELA_ERR_NO_SLAVES", "Connect: no slave answered"),
+    12: ("VELA_ERR_DUPLICATE_NAME", "Connect: two slaves carry the same name"),
+    13: ("VELA_ERR_AXIS_NOT_FOUND", "Connect: an axis's name is on no slave"),
+    14: ("VELA_ERR_TOOL_MISSING", "Connect: the drive configuration tool is not installed"),
+    20: ("VELA_ERR_VAR_READ", "A drive variable could not be read"),
+    21: ("VELA_ERR_VAR_WRITE", "A drive variable could not be written, or a step of a setting failed"),
+    22: ("VELA_ERR_STATE_READ", "A drive state could not be read, or the connection went during a poll"),
+    23: ("VELA_ERR_STATE_WRITE", "A drive state or output could not be written"),
+    24: ("VELA_ERR_FUNCTION_FAILED", "A drive function could not be started"),
+    25: ("VELA_ERR_FUNCTION_NOT_MAPPED", "The drive has the needed input function on no input"),
+    26: ("VELA_ERR_KILL_FAILED", "A task could not be stopped"),
+    27: ("VELA_ERR_BAD_TASK", "Task number out of range"),
+    28: ("VELA_ERR_TASK_NOT_RUNNING", "The task slot is idle"),
+    30: ("VELA_ERR_TIMEOUT", "A wait, reset, flash save or table write ran out of time"),
+    31: ("VELA_ERR_NOT_HOMED", "The axis is not homed"),
+    32: ("VELA_ERR_FIRMWARE_TOO_OLD", "Connect: an M3 drive's firmware is older than 102512"),
+    33: ("VELA_ERR_NOT_AVAILABLE", "The operation does not exist for this model"),
+    34: ("VELA_ERR_SCALE_ZERO", "Unit set-up: a scale variable of the drive is 0"),
+    35: ("VELA_ERR_DISPLAY_UNIT_ZERO", "Unit set-up: the M3 display-unit variable is 0"),
+    36: ("VELA_ERR_UNKNOWN_STATE", "The drive does not know the state name"),
+    37: ("VELA_ERR_TEXT_UNAVAILABLE", "The drive gave no error text"),
+    38: ("VELA_ERR_ADAPTER_LIST", "The network adapters could not be listed"),
+    100: ("VELA_ERR_SERVO_ON", "Flash save refused: the servo is on"),
+    101: ("VELA_ERR_FLASH_NOT_CONFIRMED", "Flash save: the drive did not confirm the save"),
+}
+
+UNKNOWN_NAME = "VELA_UNKNOWN_RESULT"
+UNKNOWN_TEXT = "unknown result code"
+
+
+def result_name(code: int) -> str:
+    """The name of a result code ("VELA_ERR_AXIS_NOT_FOUND"), as vela_result_name gives it."""
+    return RESULTS.get(code, (UNKNOWN_NAME, UNKNOWN_TEXT))[0]
+
+
+def result_text(code: int) -> str:
+    """The one-line meaning of a result code, as vela_result_text gives it."""
+    return RESULTS.get(code, (UNKNOWN_NAME, UNKNOWN_TEXT))[1]
+
+
+class VelaError(Exception):
+    """A call of the axis library answered a result code other than 0.
+
+    Attributes:
+        code: the result code (``13``).
+        name: its name (``"VELA_ERR_AXIS_NOT_FOUND"``).
+        text: its meaning.
+        operation: the exported function that answered it (``"VELA_ConnectLumabus"``).
+    """
+
+    def __init__(self, code: int, operation: Optional[str] = None) -> None:
+        self.code = code
+        self.name = result_name(code)
+        self.text = result_text(code)
+        self.operation = operation
+        where = f"{operation}: " if operation else ""
+        super().__init__(f"{where}{self.name} ({code}): {self.text}")
+
+    @staticmethod
+    def for_code(code: int, operation: Optional[str] = None) -> "VelaError":
+        """The exception for a code: its own subclass where there is one, else VelaError."""
+        return _CLASSES.get(code, VelaError)(code, operation)
+
+
+class BadArgumentError(VelaError):
+    """6: a required pointer is null or an index is out of range."""
+
+
+class WrongModelError(VelaError):
+    """4: the device is not of the axis's model, or the model lacks the operation."""
+
+
+class NotConnectedError(VelaError):
+    """10: the network is not connected, or the binding is out of date."""
+
+
+class ConnectError(VelaError):
+    """A connect failed: no slaves (11), duplicate names (12), tool missing (14), firmware (32)."""
+
+
+class AxisNotFoundError(ConnectError):
+    """13: an axis's name is on no slave of the network."""
+
+
+class DriveAccessError(VelaError):
+    """20 to 23: a drive variable or state could not be read or written."""
+
+
+class NotHomedError(VelaError):
+    """31: the operation needs a homed axis."""
+
+
+class WaitTimeoutError(VelaError):
+    """30: a wait, reset, flash save or table write ran out of time."""
+
+
+class NotAvailableError(VelaError):
+    """33: the operation does not exist for this model."""
+
+
+class UnknownStateError(VelaError):
+    """36: the drive does not know the state name."""
+
+
+_CLASSES: Dict[int, Type[VelaError]] = {
+    4: WrongModelError,
+    6: BadArgumentError,
+    10: NotConnectedError,
+    11: ConnectError,
+    12: ConnectError,
+    13: AxisNotFoundError,
+    14: ConnectError,
+    20: DriveAccessError,
+    21: DriveAccessError,
+    22: DriveAccessError,
+    23: DriveAccessError,
+    30: WaitTimeoutError,
+    31: NotHomedError,
+    32: ConnectError,
+    33: NotAvailableError,
+    36: UnknownStateError,
+}
+
+
+def check(code: int, operation: str) -> None:
+    """Raises the VelaError of code unless it is 0."""
+    if code != 0:
+        raise VelaError.for_code(code, operation)

@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include <io.h>
+
+#include <cstdlib>
+
+#include "platform_env.h"
+
+namespace velactl {
+namespace {
+volatile LONG interruptSeen = 0;
+BOOL WINAPI onControl(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        InterlockedExchange(&interruptSeen, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+}  // namespace
+
+// Both the process environment (read with GetEnvironmentVariable) and the C
+// runtime's copy (read with getenv) are set: the libraries use either.
+void setEnvironment(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+    _putenv_s(name, value);
+}
+
+// On Windows the network files are the real C:\ARVEN\dce and C:\Vorlin\dce.
+bool rootFolderSettable() { return false; }
+
+bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+void catchInterrupt() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+bool interrupted() { return InterlockedCompareExchange(&interruptSeen, 0, 0) != 0; }
+
+}  // namespace velactl
