@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
 for group in "$@"; do
   case "$group" in
-    linux) packages+=(binutils-mingw-w64-x86-64) ;;
-    console) packages+=(qt6-base-dev xvfb xauth fonts-arphic-uming) ;;
+    linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;
+    console) packages+=(qt6-base-dev xvfb xauth x11-utils fonts-arphic-uming) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
