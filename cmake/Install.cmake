@@ -4,6 +4,9 @@
 include(CMakePackageConfigHelpers)
 
 # --- CMake package: find_package(vela CONFIG) gives vela::axis and vela::sim ------
+# The suite's own test support (sim/testing) is not part of it: a static C++
+# library built only with the tests and carrying std types across its interface.
+# A user's tests drive the simulator through vela/sim.h, a C interface.
 set(VELA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vela)
 install(EXPORT vela-targets NAMESPACE vela:: DESTINATION ${VELA_CMAKE_PACKAGE_DIR})
 configure_package_config_file(cmake/templates/vela-config.cmake.in ${PROJECT_BINARY_DIR}/package/vela-config.cmake
