@@ -35,6 +35,10 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vela/examples)
 
 # --- The Debian package ---------------------------------------------------------------
+# Installing and packaging take the build as it is: `make install` and `make
+# package` build first, and the suite packages the tree it is running in, which
+# must not set off a build of everything from inside a test.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(VELA_PACKAGE_MAINTAINER "Vela axis developers <vela-axis@localhost>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
