@@ -32,13 +32,29 @@ run:
 clean:
 	rm -rf build
 
-# The Windows deliverables, cross-built with mingw-w64 into build/windows/dist (docs/windows.md),
-# and their tests under wine and Xvfb.
+# Installs the build of PRESET into PREFIX (libraries, headers, CMake package,
+# pkg-config files, the default root, the console, docs and examples). The
+# layout is Debian's: libraries in lib/<triplet>. Programs and libraries find
+# each other relative to themselves, so any PREFIX works without LD_LIBRARY_PATH.
+PREFIX ?= /usr/local
+.PHONY: install package
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package of the release build, in build/release/package.
+PACKAGE_PRESET ?= release
+package:
+	@$(MAKE) --no-print-directory build PRESET=$(PACKAGE_PRESET)
+	@cd build/$(PACKAGE_PRESET) && cpack -G DEB
+
+# The Windows deliverables, cross-built with mingw-w64 into build/windows/dist (docs/windows.md)
+# and zipped into build/windows/vela-axis-windows.zip, and their tests under wine and Xvfb.
 .PHONY: windows windows-test
 windows:
 	@tools/install-deps.sh windows
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
+	@cd build/windows && cmake -E tar cf vela-axis-windows.zip --format=zip dist
 
 # The wine server and display end with the tests, also when a test failed.
 windows-test: windows

@@ -8,8 +8,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 packages+=(libcli11-dev python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 for group in "$@"; do
   case "$group" in
-    linux) packages+=(binutils-mingw-w64-x86-64) ;;
-    console) packages+=(qt6-base-dev xvfb xauth fonts-arphic-uming) ;;
+    linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;
+    console) packages+=(qt6-base-dev xvfb xauth x11-utils fonts-arphic-uming) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;

@@ -68,6 +68,14 @@ TEST(MapPath, WithoutRootSettingUsesTheDefaultRoot) {
     }
 }
 
+// Whatever layout an installation would use, the build tree's programs use the root the build made.
+TEST(MapPath, DefaultRootInTheBuildTreeIsTheBuiltRoot) {
+    const ScopedEnvironment rootSetting("VELA_ROOT", std::nullopt);
+    const std::string defaultRoot = root();
+    ASSERT_TRUE(std::filesystem::is_directory(defaultRoot)) << defaultRoot;
+    EXPECT_TRUE(std::filesystem::equivalent(defaultRoot, VELA_BUILD_DEFAULT_ROOT)) << defaultRoot;
+}
+
 TEST(MapPath, ReturnsTheFullLengthAndCutsToTheBuffer) {
     const ScopedEnvironment rootSetting("VELA_ROOT", "/r");
     const std::string full = "/r/C/ARVEN/dce/ethercat.dce";

@@ -3,7 +3,7 @@
 // Absolute Windows paths and registry keys live under one root folder:
 // "C:\ARVEN\dce" is $VELA_ROOT/C/ARVEN/dce, and the key "software\korel" of
 // HKLM exists when the folder $VELA_ROOT/registry/HKLM/software/korel does.
-// Without VELA_ROOT the default root installed beside the libraries is used.
+// Without VELA_ROOT the default root of the installation or the build tree is used.
 #include "vela/platform.h"
 
 #include <dlfcn.h>
@@ -27,8 +27,16 @@ uint32_t copyOut(const std::string& text, char* buffer, uint32_t size) {
     return static_cast<uint32_t>(text.size());
 }
 
-// The default root is share/vela/root next to the lib folder holding this library,
-// which is where both the build tree and an installation put it.
+bool isFolder(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The default root, found from the folder holding this library. The paths from
+// that folder to the root come from the build: where an installation puts it
+// (lib/ or lib/<triplet>/ to share/vela/root) and where the build tree has it.
+// When neither exists the installed one is named, so a failed connect points
+// at the folder that is missing.
 std::string defaultRoot() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&defaultRoot), &info) == 0 || info.dli_fname == nullptr)
@@ -36,7 +44,11 @@ std::string defaultRoot() {
     std::string library = info.dli_fname;
     const size_t slash = library.rfind('/');
     const std::string libDir = slash == std::string::npos ? "." : library.substr(0, slash);
-    return libDir + "/../share/vela/root";
+    const std::string installed = libDir + "/" VELA_INSTALLED_ROOT_FROM_LIBDIR;
+    if (isFolder(installed))
+        return installed;
+    const std::string built = libDir + "/" VELA_BUILD_ROOT_FROM_LIBDIR;
+    return isFolder(built) ? built : installed;
 }
 
 std::string currentRoot() {
@@ -44,11 +56,6 @@ std::string currentRoot() {
     if (root != nullptr && root[0] != '\0')
         return root;
     return defaultRoot();
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string withSlashes(std::string path) {
