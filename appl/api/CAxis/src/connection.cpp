@@ -43,7 +43,9 @@ RootPlace rootPlace(int32_t choice) {
 bool configurationToolInstalled(const char* key) {
     for (const platform::Hive hive : {platform::Hive::LocalMachine, platform::Hive::CurrentUser}) {
         if (platform::registryKeyExists(hive, key)) {
-            logEvent([&] { return "connect: registry key " + quoted(key) + " found at " + registryKeyPlace(hive, key); });
+            logEvent([&] {
+                return "connect: registry key " + quoted(key) + " found at " + registryKeyPlace(hive, key);
+            });
             return true;
         }
     }
@@ -88,7 +90,8 @@ bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
     const bool matches = std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
     if (!matches) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
-            const std::string read(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), 8));
+            const auto* tagRead = reinterpret_cast<const char*>(bytes);
+            const std::string read(tagRead, strnlen(tagRead, sizeof bytes));
             return "slave " + std::to_string(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
                    ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
                    quoted(expected.tag) + " expected";

@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                 0, nullptr, VELA_ERR_MOTOR_TYPE,
                 {"VELA_ERR_MOTOR_TYPE): slave 0 of axis \"X\" reads motor type \"X_rotaryType\" 3, 0, 1 or 2 "
                  "expected"}},
-        LogCase{"M3FirmwareTooOld", slaveToml("X", "K5") + slaveToml("M", "M3", "[slave.vars]\nver_mdp_new = [1, 2, 511]"),
-                "M", VELA_MODEL_M3, 0, nullptr, VELA_ERR_FIRMWARE_TOO_OLD,
+        LogCase{"M3FirmwareTooOld",
+                slaveToml("X", "K5") + slaveToml("M", "M3", "[slave.vars]\nver_mdp_new = [1, 2, 511]"), "M",
+                VELA_MODEL_M3, 0, nullptr, VELA_ERR_FIRMWARE_TOO_OLD,
                 {"VELA_ERR_FIRMWARE_TOO_OLD): M3 drive of axis \"M\" on slave 1 has firmware 102511 "
                  "(\"ver_mdp_new\"), 102512 or newer needed"}},
         LogCase{"BadRootFolderChoice", kXY, "X", VELA_MODEL_K5, 7, nullptr, VELA_ERR_ROOT_FOLDER,
