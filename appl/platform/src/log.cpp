@@ -69,7 +69,10 @@ void logLine(const char* source, const char* text) {
     const char* setting = logSetting();
     if (setting == nullptr)
         return;
-    std::string line = "[" + std::to_string(tickCountMs()) + " ms] ";
+    // snprintf, not std::to_string: the platform library exports its interface and no template helpers.
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%lu ms] ", static_cast<unsigned long>(tickCountMs()));
+    std::string line = stamp;
     line += source != nullptr ? source : "?";
     line += ": ";
     // One event, one line: a text that carries line breaks keeps them as spaces.

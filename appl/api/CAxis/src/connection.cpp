@@ -92,7 +92,7 @@ bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
             const auto* tagRead = reinterpret_cast<const char*>(bytes);
             const std::string read(tagRead, strnlen(tagRead, sizeof bytes));
-            return "slave " + std::to_string(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
+            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
                    ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
                    quoted(expected.tag) + " expected";
         });
@@ -131,7 +131,7 @@ bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>
         for (size_t earlier = 0; earlier < j; ++earlier) {
             if (names[earlier] == names[j]) {
                 logConnectFailure(VELA_ERR_DUPLICATE_NAME, [&] {
-                    return "slaves " + std::to_string(earlier) + " and " + std::to_string(j) + " both carry the name " +
+                    return "slaves " + decimal(earlier) + " and " + decimal(j) + " both carry the name " +
                            nameOfCode(names[j]);
                 });
                 return false;
@@ -165,14 +165,14 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
         const int64_t firmware = firmwareNumber(position, handle);
         if (firmware < kOldestM3Firmware) {
             return connectFailed(VELA_ERR_FIRMWARE_TOO_OLD, [&] {
-                return "M3 drive of axis " + quoted(registeredName) + " on slave " + std::to_string(position) +
-                       " has firmware " + std::to_string(firmware) + " (\"ver_mdp_new\"), " +
-                       std::to_string(kOldestM3Firmware) + " or newer needed";
+                return "M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
+                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " +
+                       decimal(kOldestM3Firmware) + " or newer needed";
             });
         }
         logEvent([&] {
-            return "connect: M3 drive of axis " + quoted(registeredName) + " on slave " + std::to_string(position) +
-                   " has firmware " + std::to_string(firmware);
+            return "connect: M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
+                   " has firmware " + decimal(firmware);
         });
         if (handle != 0)
             axis.firmwareVariant = firmware == kOldestM3Firmware ? 1 : 2;
@@ -182,7 +182,7 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
     BusGetVar("X_rotaryType", &rotaryType, position, handle);
     if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0) {
         return connectFailed(VELA_ERR_MOTOR_TYPE, [&] {
-            return "slave " + std::to_string(position) + " of axis " + quoted(registeredName) +
+            return "slave " + decimal(position) + " of axis " + quoted(registeredName) +
                    " reads motor type \"X_rotaryType\" " + numberText(rotaryType) + ", 0, 1 or 2 expected";
         });
     }
@@ -193,10 +193,10 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
     const int32_t unitSetUp = axis.isM3() ? axis.InitUnitsM3() : axis.InitUnits();
     logEvent([&] {
-        std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + std::to_string(position) +
-                           " (" + modelName(axis.model) + ", motor type " + std::to_string(axis.motorType) + ")";
+        std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) +
+                           " (" + modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
         if (unitSetUp != VELA_OK)
-            line += std::string(", its unit set-up failed with ") + std::to_string(unitSetUp) + " (" +
+            line += std::string(", its unit set-up failed with ") + decimal(unitSetUp) + " (" +
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
         return line;
     });
@@ -245,7 +245,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
         state.networkHandle = 0;
         return connectFailed(VELA_ERR_ROOT_FOLDER, [&] {
             return "the root-folder choice of the axes (last argument of VELA_CreateAxis) is " +
-                   std::to_string(state.rootFolderChoice) + ", neither 0 (C:\\ARVEN\\dce) nor 1 (C:\\Vorlin\\dce)";
+                   decimal(state.rootFolderChoice) + ", neither 0 (C:\\ARVEN\\dce) nor 1 (C:\\Vorlin\\dce)";
         });
     }
     const std::string networkFile = std::string(place.folder) + "\\" + kNetworkFile;
@@ -275,7 +275,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     if (!readSlaveNames(handle, slaveCount, names))
         return VELA_ERR_DUPLICATE_NAME;
     logEvent([&] {
-        return "connect: " + std::to_string(slaveCount) + " slave(s) answered: " + slaveNameList(names);
+        return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names);
     });
 
     double rotaryType = 0.0;
@@ -288,8 +288,8 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     state.slaveCount = slaveCount;
     state.connectionState = kConnected;
     logEvent([&] {
-        return "connect succeeded: " + std::to_string(slaveCount) + " slave(s), " +
-               std::to_string(state.axisRegistry.size()) + " axis(es) bound";
+        return "connect succeeded: " + decimal(slaveCount) + " slave(s), " +
+               decimal(state.axisRegistry.size()) + " axis(es) bound";
     });
     return VELA_OK;
 }

@@ -20,7 +20,7 @@ std::string platformText(Fill fill) {
 }  // namespace
 
 std::string connectFailureLine(int32_t code, const std::string& cause) {
-    return "connect failed with " + std::to_string(code) + " (" + vela_result_name(code) + "): " + cause;
+    return "connect failed with " + decimal(code) + " (" + vela_result_name(code) + "): " + cause;
 }
 
 std::string quoted(const std::string& text) {
@@ -63,9 +63,15 @@ std::string slaveNameList(const std::vector<std::array<double, 3>>& names) {
     for (size_t position = 0; position < names.size(); ++position) {
         if (position > 0)
             list += ", ";
-        list += std::to_string(position) + " " + nameOfCode(names[position]);
+        list += decimal(position) + " " + nameOfCode(names[position]);
     }
     return list;
+}
+
+std::string decimal(int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
 }
 
 std::string numberText(double value) {
@@ -78,7 +84,7 @@ std::string modelName(int32_t model) {
     static const char* const kNames[] = {"K5", "K6", "K5R", "RUNE", "M3"};
     if (model >= 0 && model < static_cast<int32_t>(std::size(kNames)))
         return kNames[model];
-    return "model " + std::to_string(model);
+    return "model " + decimal(model);
 }
 
 std::string mappedPath(const std::string& windowsPath) {

@@ -40,6 +40,8 @@ std::string quoted(const std::string& text);
 std::string nameOfCode(const std::array<double, 3>& code);
 // Every slave's position and name: `0 "X", 1 "Y"`.
 std::string slaveNameList(const std::vector<std::array<double, 3>>& names);
+// An integer in decimal. (std::to_string would export its template helpers from the library.)
+std::string decimal(int64_t value);
 // A number as short as it reads exactly enough for a person ("3", "2.5").
 std::string numberText(double value);
 // The model's name ("K5"), or its number when it has none.

@@ -30,8 +30,8 @@ int32_t readUnitVar(const CAxis& axis, const char* name, double* value) {
     if (result != 0) {
         logEvent([&] {
             return "connect: unit set-up of axis " + quoted(axis.name) + " on slave " +
-                   std::to_string(axis.slaveIndex) + " could not read " + quoted(name) + " (bus result " +
-                   std::to_string(result) + ")";
+                   decimal(axis.slaveIndex) + " could not read " + quoted(name) + " (bus result " +
+                   decimal(result) + ")";
         });
     }
     return result;
