@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "station.h"
 #include "vela/axis.h"
@@ -37,9 +38,10 @@ model = "K5"
 class StationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("station-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
+        std::string folder = (fs::temp_directory_path() / "station-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        root_ = folder;
+        // On Linux a registry key is a folder under the root.
         fs::create_directories(root_ / "registry/HKLM/software/korel");
         fs::create_directories(root_ / "C/ARVEN/dce");
         std::ofstream(root_ / "C/ARVEN/dce/ethercat.dce") << kNetwork;
@@ -60,7 +62,8 @@ protected:
         VELA_Disconnect();
         VELA_DestroyAxis(axis_);
         unsetenv("VELA_ROOT");
-        fs::remove_all(root_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
     }
 
     // Where the drive itself stands, in degrees (the simulator's view, not the library's).

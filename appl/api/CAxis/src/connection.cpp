@@ -249,7 +249,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
         });
     }
     const std::string networkFile = std::string(place.folder) + "\\" + kNetworkFile;
-    logEvent([&] { return "connect: opening the network of " + networkFile + " (" + mappedPath(networkFile) + ")"; });
+    logEvent([&] { return "connect: opening the network of " + withMappedPath(networkFile); });
     state.networkHandle = BusOpenNetwork(place.folder, kNetworkFile);
     const BusHandle handle = state.networkHandle;
     if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0) {
@@ -266,8 +266,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     const int32_t slaveCount = countSlaves(handle);
     if (slaveCount == 0) {
         return connectFailed(VELA_ERR_NO_SLAVES, [&] {
-            return "no slave answered \"ver_mdp\" on the network of " + networkFile + " (" + mappedPath(networkFile) +
-                   ")";
+            return "no slave answered \"ver_mdp\" on the network of " + withMappedPath(networkFile);
         });
     }
 

@@ -87,10 +87,11 @@ std::string modelName(int32_t model) {
     return "model " + decimal(model);
 }
 
-std::string mappedPath(const std::string& windowsPath) {
-    return platformText([&](char* buffer, uint32_t size) {
+std::string withMappedPath(const std::string& windowsPath) {
+    const std::string mapped = platformText([&](char* buffer, uint32_t size) {
         return platform::mapPath(windowsPath.c_str(), buffer, size);
     });
+    return mapped == windowsPath ? windowsPath : windowsPath + " (" + mapped + ")";
 }
 
 std::string registryKeyPlace(platform::Hive hive, const char* key) {

@@ -46,8 +46,9 @@ std::string decimal(int64_t value);
 std::string numberText(double value);
 // The model's name ("K5"), or its number when it has none.
 std::string modelName(int32_t model);
-// The system's own form of a Windows path (Linux: under the root), for messages.
-std::string mappedPath(const std::string& windowsPath);
+// A Windows path, followed by the path of this system in brackets where that differs
+// ("C:\ARVEN\dce\ethercat.dce (<root>/C/ARVEN/dce/ethercat.dce)" on Linux).
+std::string withMappedPath(const std::string& windowsPath);
 // Where the platform looks for a registry key of a hive (Linux: its stand-in folder).
 std::string registryKeyPlace(platform::Hive hive, const char* key);
 // Why the root folder cannot serve, "" when it can.
