@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "diagnostics.h"
+
 namespace vela::sim {
 namespace {
 
@@ -205,7 +207,7 @@ void CallLog::writeTrace(const CallRecord& call) {
         if (!path.empty()) {
             trace_.reset(std::fopen(path.c_str(), "a"));
             if (!trace_ && unopenablePath_ != path) {
-                std::fprintf(stderr, "vela: cannot open the trace file %s\n", path.c_str());
+                reportProblem("cannot open the trace file " + path);
                 unopenablePath_ = path;
             }
         }

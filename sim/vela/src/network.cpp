@@ -1,7 +1,9 @@
 #include "network.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "diagnostics.h"
 #include "model_profiles.h"
 #include "network_file.h"
 
@@ -101,17 +103,36 @@ std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescriptio
     return devices;
 }
 
+// "network file <path> opened: 2 slave(s): 0 "X" K5, 1 "Y" K5", or that it is not there.
+std::string openedText(const std::string& path, const Devices& devices, bool kept) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return "network file " + path + " not found: the network has no slaves";
+    std::string text = "network file " + path + " opened: " + std::to_string(devices.slaves.size()) + " slave(s)";
+    for (const auto& slave : devices.slaves) {
+        text += slave->position == 0 ? ": " : ", ";
+        text += std::to_string(slave->position) + " \"" + slave->name + "\" " + slave->model;
+        if (!slave->answers)
+            text += " (not answering)";
+    }
+    if (kept)
+        text += " (unchanged: the devices keep their state)";
+    return text;
+}
+
 }  // namespace
 
 BusHandle openNetwork(Simulator& sim, const std::string& path) {
     NetworkDescription description = readNetworkFile(path);
     sim.lastLoadError = description.error;
     if (!description.error.empty())
-        std::fprintf(stderr, "vela: %s (the network is opened without slaves)\n", description.error.c_str());
+        reportProblem(description.error + " (the network is opened without slaves)");
     const bool unchanged = sim.lastDevices && description.error.empty() && sim.lastDevices->path == path &&
                            sim.lastDevices->text == description.text;
     if (!unchanged)
         sim.lastDevices = buildDevices(path, description);
+    if (description.error.empty())
+        logEvent([&] { return openedText(path, *sim.lastDevices, unchanged); });
     auto network = std::make_unique<Network>();
     network->handle = sim.lastHandle == 0 ? kFirstHandle : sim.lastHandle + 1;
     sim.lastHandle = network->handle;

@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "axis_object.h"
+#include "diagnostics.h"
 #include "process_state.h"
+#include "vela/axis_results.h"
 #include "vela/bus.h"
 #include "vela/platform.h"
 
@@ -38,8 +41,23 @@ RootPlace rootPlace(int32_t choice) {
 }
 
 bool configurationToolInstalled(const char* key) {
-    return platform::registryKeyExists(platform::Hive::LocalMachine, key) ||
-           platform::registryKeyExists(platform::Hive::CurrentUser, key);
+    for (const platform::Hive hive : {platform::Hive::LocalMachine, platform::Hive::CurrentUser}) {
+        if (platform::registryKeyExists(hive, key)) {
+            logEvent([&] {
+                return "connect: registry key " + quoted(key) + " found at " + registryKeyPlace(hive, key);
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string missingKeyCause(const char* key) {
+    std::string cause = "registry key " + quoted(key) + " of the drive configuration tool is missing (looked for " +
+                        registryKeyPlace(platform::Hive::LocalMachine, key) + " and " +
+                        registryKeyPlace(platform::Hive::CurrentUser, key) + ")";
+    const std::string rootProblem = rootFolderProblem();
+    return rootProblem.empty() ? cause : cause + ": " + rootProblem;
 }
 
 struct ModelTag {
@@ -69,7 +87,17 @@ bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
         for (int byte = 0; byte < 4; ++byte)
             bytes[word * 4 + byte] = static_cast<unsigned char>(value >> (8 * byte));
     }
-    return std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
+    const bool matches = std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
+    if (!matches) {
+        logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
+            const auto* tagRead = reinterpret_cast<const char*>(bytes);
+            const std::string read(tagRead, strnlen(tagRead, sizeof bytes));
+            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
+                   ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
+                   quoted(expected.tag) + " expected";
+        });
+    }
+    return matches;
 }
 
 int64_t firmwareNumber(uint32_t slave, BusHandle handle) {
@@ -100,9 +128,15 @@ bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>
     names.assign(static_cast<size_t>(slaveCount), NameEntry{0.0, 0.0, 0.0});
     for (size_t j = 0; j < names.size(); ++j) {
         BusGetVarArray("X_name", names[j].data(), 3, static_cast<uint32_t>(j), handle);
-        for (size_t earlier = 0; earlier < j; ++earlier)
-            if (names[earlier] == names[j])
+        for (size_t earlier = 0; earlier < j; ++earlier) {
+            if (names[earlier] == names[j]) {
+                logConnectFailure(VELA_ERR_DUPLICATE_NAME, [&] {
+                    return "slaves " + decimal(earlier) + " and " + decimal(j) + " both carry the name " +
+                           nameOfCode(names[j]);
+                });
                 return false;
+            }
+        }
     }
     return true;
 }
@@ -115,8 +149,11 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
     size_t slave = 0;
     while (slave < names.size() && names[slave] != code)
         ++slave;
-    if (slave == names.size())
-        return VELA_ERR_AXIS_NOT_FOUND;
+    if (slave == names.size()) {
+        return connectFailed(VELA_ERR_AXIS_NOT_FOUND, [&] {
+            return "axis " + quoted(registeredName) + " is on no slave (names found: " + slaveNameList(names) + ")";
+        });
+    }
     const auto position = static_cast<uint32_t>(slave);
 
     if (!tagMatches(axis, position, handle))
@@ -126,25 +163,43 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
 
     if (axis.isM3()) {
         const int64_t firmware = firmwareNumber(position, handle);
-        if (firmware < kOldestM3Firmware)
-            return VELA_ERR_FIRMWARE_TOO_OLD;
+        if (firmware < kOldestM3Firmware) {
+            return connectFailed(VELA_ERR_FIRMWARE_TOO_OLD, [&] {
+                return "M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
+                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " +
+                       decimal(kOldestM3Firmware) + " or newer needed";
+            });
+        }
+        logEvent([&] {
+            return "connect: M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
+                   " has firmware " + decimal(firmware);
+        });
         if (handle != 0)
             axis.firmwareVariant = firmware == kOldestM3Firmware ? 1 : 2;
     }
 
     // A failed read keeps the value of the previous axis: the variable is reset once per connect.
     BusGetVar("X_rotaryType", &rotaryType, position, handle);
-    if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0)
-        return VELA_ERR_MOTOR_TYPE;
+    if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0) {
+        return connectFailed(VELA_ERR_MOTOR_TYPE, [&] {
+            return "slave " + decimal(position) + " of axis " + quoted(registeredName) +
+                   " reads motor type \"X_rotaryType\" " + numberText(rotaryType) + ", 0, 1 or 2 expected";
+        });
+    }
     if (handle != 0)
         axis.motorType = static_cast<int32_t>(rotaryType);
 
     axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
-    if (axis.isM3())
-        axis.InitUnitsM3();
-    else
-        axis.InitUnits();
+    const int32_t unitSetUp = axis.isM3() ? axis.InitUnitsM3() : axis.InitUnits();
+    logEvent([&] {
+        std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) +
+                           " (" + modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
+        if (unitSetUp != VELA_OK)
+            line += std::string(", its unit set-up failed with ") + decimal(unitSetUp) + " (" +
+                    vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
+        return line;
+    });
     if (handle != 0) {
         if (axis.isM3())
             axis.LoadMotionParamsM3();
@@ -177,7 +232,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     const RootPlace place = rootPlace(state.rootFolderChoice);
 
     if (!configurationToolInstalled(place.registryKey))
-        return VELA_ERR_TOOL_MISSING;
+        return connectFailed(VELA_ERR_TOOL_MISSING, [&] { return missingKeyCause(place.registryKey); });
 
     BusInitialise();
     BusPrepare(1);
@@ -188,24 +243,39 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     }
     if (place.folder == nullptr) {
         state.networkHandle = 0;
-        return VELA_ERR_ROOT_FOLDER;
+        return connectFailed(VELA_ERR_ROOT_FOLDER, [&] {
+            return "the root-folder choice of the axes (last argument of VELA_CreateAxis) is " +
+                   decimal(state.rootFolderChoice) + ", neither 0 (C:\\ARVEN\\dce) nor 1 (C:\\Vorlin\\dce)";
+        });
     }
+    const std::string networkFile = std::string(place.folder) + "\\" + kNetworkFile;
+    logEvent([&] { return "connect: opening the network of " + withMappedPath(networkFile); });
     state.networkHandle = BusOpenNetwork(place.folder, kNetworkFile);
     const BusHandle handle = state.networkHandle;
-    if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0)
-        return VELA_ERR_BAD_ARGUMENT;
+    if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0) {
+        return connectFailed(VELA_ERR_BAD_ARGUMENT, [&] {
+            const auto* text = static_cast<const char*>(adapter);
+            return "the bus library rejected the adapter " + quoted(std::string(text, strnlen(text, 250)));
+        });
+    }
     BusStartNetwork(0, 0, 4, 0, 0, 0, 0, 0, comm[0], comm[1], comm[2], handle);
     if (firstSetting)
         BusConnectOption(handle);
     platform::sleepMs(kStartupWaitMs);
 
     const int32_t slaveCount = countSlaves(handle);
-    if (slaveCount == 0)
-        return VELA_ERR_NO_SLAVES;
+    if (slaveCount == 0) {
+        return connectFailed(VELA_ERR_NO_SLAVES, [&] {
+            return "no slave answered \"ver_mdp\" on the network of " + withMappedPath(networkFile);
+        });
+    }
 
     std::vector<NameEntry> names;
     if (!readSlaveNames(handle, slaveCount, names))
         return VELA_ERR_DUPLICATE_NAME;
+    logEvent([&] {
+        return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names);
+    });
 
     double rotaryType = 0.0;
     for (auto& [axis, registeredName] : state.axisRegistry) {
@@ -216,6 +286,10 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
 
     state.slaveCount = slaveCount;
     state.connectionState = kConnected;
+    logEvent([&] {
+        return "connect succeeded: " + decimal(slaveCount) + " slave(s), " +
+               decimal(state.axisRegistry.size()) + " axis(es) bound";
+    });
     return VELA_OK;
 }
 

@@ -1,8 +1,11 @@
 // Unit set-up and parameter read-back of an axis, run by connect for every bound axis.
 #include <cstdint>
 
+#include <string>
+
 #include "axis_object.h"
 #include "bus_access.h"
+#include "diagnostics.h"
 #include "process_state.h"
 
 namespace vela {
@@ -21,6 +24,19 @@ double readOrZero(const CAxis& axis, const char* name) {
     return value;
 }
 
+// A scale variable that cannot be read ends the unit set-up; the log names it.
+int32_t readUnitVar(const CAxis& axis, const char* name, double* value) {
+    const int32_t result = readVar(axis, name, value);
+    if (result != 0) {
+        logEvent([&] {
+            return "connect: unit set-up of axis " + quoted(axis.name) + " on slave " +
+                   decimal(axis.slaveIndex) + " could not read " + quoted(name) + " (bus result " +
+                   decimal(result) + ")";
+        });
+    }
+    return result;
+}
+
 // A ramp time in ms converted to an acceleration reaching `vel`; 0 for a zero time.
 double accelerationFromRampTime(double vel, double rampMs) {
     return rampMs == 0.0 ? 0.0 : vel * 1000.0 / rampMs;
@@ -33,7 +49,7 @@ int32_t CAxis::InitUnitsM3() {
         return VELA_ERR_NOT_CONNECTED;
     if (unitType == VELA_UNIT_DEGREE) {
         double countsPerRev = 0.0;
-        if (readVar(*this, "X_display_perrev", &countsPerRev) != 0)
+        if (readUnitVar(*this, "X_display_perrev", &countsPerRev) != 0)
             return VELA_ERR_VAR_READ;
         if (countsPerRev == 0.0)
             return VELA_ERR_DISPLAY_UNIT_ZERO;
@@ -47,7 +63,7 @@ int32_t CAxis::InitUnitsM3() {
     }
     if (unitType == VELA_UNIT_MM) {
         double countsPerMm = 0.0;
-        if (readVar(*this, "X_display_permm", &countsPerMm) != 0)
+        if (readUnitVar(*this, "X_display_permm", &countsPerMm) != 0)
             return VELA_ERR_VAR_READ;
         if (countsPerMm == 0.0)
             return VELA_ERR_DISPLAY_UNIT_ZERO;
@@ -57,7 +73,7 @@ int32_t CAxis::InitUnitsM3() {
         posScale = 1.0 / countsPerMm;
         if (IsDualLoop()) {
             double micrometresPerRev = 0.0;
-            if (readVar(*this, "X_umperrev_act", &micrometresPerRev) != 0)
+            if (readUnitVar(*this, "X_umperrev_act", &micrometresPerRev) != 0)
                 return VELA_ERR_VAR_READ;
             if (micrometresPerRev == 0.0)
                 return VELA_ERR_SCALE_ZERO;
@@ -82,7 +98,7 @@ int32_t CAxis::InitUnits() {
     if (process().networkHandle == 0)
         return VELA_ERR_NOT_CONNECTED;
     double countsPerUnit = 0.0;
-    if (readVar(*this, "X_cntperunit", &countsPerUnit) != 0)
+    if (readUnitVar(*this, "X_cntperunit", &countsPerUnit) != 0)
         return VELA_ERR_VAR_READ;
     if (countsPerUnit == 0.0)
         return VELA_ERR_SCALE_ZERO;
@@ -102,12 +118,12 @@ int32_t CAxis::InitUnits() {
         }
         if (motorType == 2) {
             double pitch = 0.0;
-            if (readVar(*this, "X_pitchScrew", &pitch) != 0)
+            if (readUnitVar(*this, "X_pitchScrew", &pitch) != 0)
                 return VELA_ERR_VAR_READ;
             if (pitch == 0.0)
                 return VELA_ERR_SCALE_ZERO;
             double gear = 0.0;
-            if (readVar(*this, "X_gearRatyio", &gear) != 0)
+            if (readUnitVar(*this, "X_gearRatyio", &gear) != 0)
                 return VELA_ERR_VAR_READ;
             if (gear == 0.0)
                 return VELA_ERR_SCALE_ZERO;

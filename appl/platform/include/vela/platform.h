@@ -69,6 +69,12 @@ enum class Hive { LocalMachine, CurrentUser };
 
 // True when the key can be opened for reading (HKLM in its 32-bit view).
 VELA_PLATFORM_API bool registryKeyExists(Hive hive, const char* subKey);
+// Where registryKeyExists looks for a key, for messages: the folder that stands
+// in for it (Linux), or the hive and key in the 32-bit view (Windows).
+VELA_PLATFORM_API uint32_t registryKeyLocation(Hive hive, const char* subKey, char* buffer, uint32_t size);
+// Why the root folder cannot serve (Linux: the VELA_ROOT folder or the default
+// root does not exist), for messages; "" when it can, and always on Windows.
+VELA_PLATFORM_API uint32_t rootFolderProblem(char* buffer, uint32_t size);
 
 // --- Version resource --------------------------------------------------------
 //
@@ -79,5 +85,19 @@ VELA_PLATFORM_API uint32_t fileVersionInfoSize(const char* path);
 VELA_PLATFORM_API bool fileVersionInfo(const char* path, uint32_t size, void* block);
 VELA_PLATFORM_API bool queryVersionValue(const void* block, const char* subBlock,
                                          const void** value, uint32_t* length);
+
+// --- Diagnostics ----------------------------------------------------------
+//
+// VELA_LOG=stderr or VELA_LOG=<file> turns on a log of notable events, shared by
+// the axis library and the simulated network: one line per event,
+// "[<ms> ms] <source>: <text>" with the milliseconds of this clock. A file is
+// opened for appending and each line is flushed, so another process can follow
+// it. The setting is read at every line: a program can turn the log on and off
+// as it runs. Unset or empty, nothing is written.
+
+// True when VELA_LOG names a destination; callers build their lines only then.
+VELA_PLATFORM_API bool logEnabled();
+// Writes one line; source names the writer ("axis", "vela"). Does nothing when the log is off.
+VELA_PLATFORM_API void logLine(const char* source, const char* text);
 
 }  // namespace vela::platform

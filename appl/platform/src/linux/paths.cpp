@@ -63,6 +63,11 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+std::string registryKeyFolder(Hive hive, const std::string& subKey) {
+    const char* hiveFolder = hive == Hive::LocalMachine ? "HKLM" : "HKCU";
+    return currentRoot() + "/registry/" + hiveFolder + "/" + withSlashes(subKey);
+}
+
 }  // namespace
 
 uint32_t rootFolder(char* buffer, uint32_t size) { return copyOut(currentRoot(), buffer, size); }
@@ -83,8 +88,22 @@ uint32_t mapPath(const char* windowsPath, char* buffer, uint32_t size) {
 bool registryKeyExists(Hive hive, const char* subKey) {
     if (subKey == nullptr)
         return false;
-    const char* hiveFolder = hive == Hive::LocalMachine ? "HKLM" : "HKCU";
-    return isFolder(currentRoot() + "/registry/" + hiveFolder + "/" + withSlashes(subKey));
+    return isFolder(registryKeyFolder(hive, subKey));
+}
+
+uint32_t registryKeyLocation(Hive hive, const char* subKey, char* buffer, uint32_t size) {
+    return copyOut(registryKeyFolder(hive, subKey != nullptr ? subKey : ""), buffer, size);
+}
+
+uint32_t rootFolderProblem(char* buffer, uint32_t size) {
+    const char* setting = std::getenv("VELA_ROOT");
+    const bool fromSetting = setting != nullptr && setting[0] != '\0';
+    const std::string root = currentRoot();
+    if (isFolder(root))
+        return copyOut("", buffer, size);
+    if (fromSetting)
+        return copyOut("the VELA_ROOT folder " + root + " does not exist", buffer, size);
+    return copyOut("VELA_ROOT is unset and the default root " + root + " does not exist", buffer, size);
 }
 
 uint32_t executablePath(char* buffer, uint32_t size) {

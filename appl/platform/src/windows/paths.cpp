@@ -28,6 +28,9 @@ uint32_t mapPath(const char* windowsPath, char* buffer, uint32_t size) {
 
 uint32_t rootFolder(char* buffer, uint32_t size) { return copyOut("", 0, buffer, size); }
 
+// Windows paths are used as they are: there is no root folder to be missing.
+uint32_t rootFolderProblem(char* buffer, uint32_t size) { return copyOut("", 0, buffer, size); }
+
 uint32_t executablePath(char* buffer, uint32_t size) {
     if (buffer == nullptr || size == 0)
         return 0;

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace vela::platform {
 
 bool registryKeyExists(Hive hive, const char* subKey) {
@@ -16,6 +20,18 @@ bool registryKeyExists(Hive hive, const char* subKey) {
         return false;
     RegCloseKey(key);
     return true;
+}
+
+uint32_t registryKeyLocation(Hive hive, const char* subKey, char* buffer, uint32_t size) {
+    std::string location = hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
+    location += subKey != nullptr ? subKey : "";
+    location += " (32-bit view)";
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = std::min<size_t>(location.size(), size - 1);
+        std::memcpy(buffer, location.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<uint32_t>(location.size());
 }
 
 }  // namespace vela::platform

@@ -1,0 +1,28 @@
+# Writes the first ```c block under the heading "## Using the library" of README
+# to OUTPUT (rewritten only when it changed), so the suite compiles the example
+# a reader copies.   cmake -DREADME=<README.md> -DOUTPUT=<file.c> -P ExtractReadmeExample.cmake
+# The text is cut with string(FIND): C code holds semicolons, which a CMake list would split.
+file(READ "${README}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(FIND "${text}" "\n## Using the library\n" section)
+if(section EQUAL -1)
+  message(FATAL_ERROR "${README}: no heading \"## Using the library\"")
+endif()
+math(EXPR section "${section} + 1")
+string(SUBSTRING "${text}" ${section} -1 text)
+string(FIND "${text}" "\n```c\n" open)
+string(FIND "${text}" "\n## " next_section)
+if(open EQUAL -1 OR (NOT next_section EQUAL -1 AND next_section LESS open))
+  message(FATAL_ERROR "${README}: no ```c block under \"## Using the library\"")
+endif()
+math(EXPR open "${open} + 6")
+string(SUBSTRING "${text}" ${open} -1 text)
+string(FIND "${text}" "\n```" close)
+if(close EQUAL -1)
+  message(FATAL_ERROR "${README}: the ```c block under \"## Using the library\" is not closed")
+endif()
+math(EXPR close "${close} + 1")
+string(SUBSTRING "${text}" 0 ${close} code)
+file(WRITE "${OUTPUT}.new" "${code}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
