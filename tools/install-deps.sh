@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [linux|console|fuzz|windows]...
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
 for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64) ;;
