@@ -3,7 +3,7 @@
 PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps build test run clean fuzz soak
+.PHONY: all deps build test run clean fuzz soak docs
 
 all: build
 
@@ -46,6 +46,13 @@ PACKAGE_PRESET ?= release
 package:
 	@$(MAKE) --no-print-directory build PRESET=$(PACKAGE_PRESET)
 	@cd build/$(PACKAGE_PRESET) && cpack -G DEB
+
+# The reference of the library's interface: vela/axis.h rendered by Doxygen into
+# build/docs/html (docs/reference/Doxyfile). A warning fails it, as in the test suite.
+docs: deps
+	@mkdir -p build/docs
+	@VELA_SOURCE_DIR=$(CURDIR) VELA_DOCS_DIR=$(CURDIR)/build/docs doxygen docs/reference/Doxyfile
+	@echo "Reference: build/docs/html/index.html"
 
 # The Windows deliverables, cross-built with mingw-w64 into build/windows/dist (docs/windows.md)
 # and zipped into build/windows/vela-axis-windows.zip, and their tests under wine and Xvfb.

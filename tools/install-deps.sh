@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [linux|console|fuzz|windows]...
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
 # velactl, the Python package `vela` with its plots and tests, and its offline install into a venv.
 packages+=(libcli11-dev python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 for group in "$@"; do

@@ -36,6 +36,11 @@ public:
     int32_t LoadMotionParamsM3();
 
     // --- Drive variables, states and tasks (drive_access.cpp) ---
+    int32_t SetVar(const char* variableName, double value);
+    int32_t GetVar(const char* variableName, double* value);
+    int32_t SetVarArray(const char* variableName, const double* values, int32_t count);
+    int32_t GetVarArray(const char* variableName, double* values, int32_t count);
+    int32_t SetState(const char* stateName, VelaFlag value);
     // Reads a state; on success sets *value to whether it is exactly 1 and returns 0.
     int32_t GetState(const char* stateName, VelaFlag* value);
     int32_t RunFuncPDL(const char* functionName, int32_t* task);
@@ -60,9 +65,8 @@ public:
     int32_t SetTriggerPositionStateArray(int32_t index, int32_t state);
 
     // --- Motion parameters, commands, status and waits (motion_params.cpp, commands.cpp,
-    //     status.cpp, waits.cpp). Operations behind frame A make the connection check
-    //     first themselves; those behind frame B rely on the frame's check. ---
-    // Setters store the magnitude in the record before the drive write: 0, 10 or 21.
+    //     status.cpp, waits.cpp). The export's frame has checked the connection. ---
+    // Setters store the magnitude in the record before the drive write: 0 or 21.
     int32_t SetVel(double velocity);
     int32_t SetAcc(double acceleration);
     int32_t SetDec(double deceleration);
@@ -75,6 +79,13 @@ public:
     int32_t SetSwLimitEnabled(bool enabled);
     int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill,
                         int32_t smoothTime, double inPosWidth, double swLimitUpper, double swLimitLower);
+    // Getters answer from the record; the drive is not read.
+    int32_t GetVel(double* velocity) const;
+    int32_t GetAcc(double* acceleration) const;
+    int32_t GetDec(double* deceleration) const;
+    int32_t GetDecKill(double* killDeceleration) const;
+    int32_t GetSmoothTime(int32_t* milliseconds) const;
+    int32_t GetInPosWidth(double* width) const;
     int32_t GetSwLimitPos(double* upper, double* lower) const;
 
     int32_t ServoOn();

@@ -40,4 +40,14 @@ inline int32_t truncateToInt32(double x) {
     return static_cast<int32_t>(x);
 }
 
+// The 32-bit word that a drive value carries (input masks, output words): not finite
+// gives 0; otherwise the value truncated toward zero, reduced modulo 2^32 (its low
+// 32 bits in two's complement), so -1 gives 0xFFFFFFFF and 2^32 + 5 gives 5.
+inline uint32_t driveWord(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kWordRange = 4294967296.0;
+    return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(value), kWordRange)));
+}
+
 }  // namespace vela

@@ -60,13 +60,6 @@ std::optional<uint32_t> inputBit(double stateId) {
     return static_cast<uint32_t>(std::fmod(std::trunc(stateId - kFirstInputStateId), 32.0));
 }
 
-// The mask as the drive's 32-bit word: truncated, low 32 bits.
-uint32_t maskWord(double mask) {
-    if (!std::isfinite(mask))
-        return 0;
-    return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(mask), 4294967296.0)));
-}
-
 double wordValue(uint32_t word) { return static_cast<double>(static_cast<int32_t>(word)); }
 
 // A move's parameters: an argument of exactly 0 takes the stored value. All three
@@ -95,13 +88,11 @@ int32_t CAxis::SwitchEnableInput(bool on) {
     // The K5R enable input is active low: its servo is on with the bit cleared.
     const bool setBit = model == VELA_MODEL_K5R ? !on : on;
     const uint32_t bitMask = 1u << *bit;
-    const uint32_t word = setBit ? maskWord(mask) | bitMask : maskWord(mask) & ~bitMask;
+    const uint32_t word = setBit ? driveWord(mask) | bitMask : driveWord(mask) & ~bitMask;
     return writeResult(writeVar(*this, kInputInversion, wordValue(word)));
 }
 
 int32_t CAxis::ServoOn() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isM3())
         return SwitchEnableInput(true) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
     // Every step is attempted whatever the ones before it gave.
@@ -128,7 +119,6 @@ int32_t CAxis::EnableAndWaitReadyM3() {
     }
 }
 
-// The frame has checked the connection.
 int32_t CAxis::ServoOff() {
     if (isM3())
         return writeResult(writeVar(*this, "X_en", 0.0));
@@ -136,8 +126,6 @@ int32_t CAxis::ServoOff() {
 }
 
 int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleration, double deceleration) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
@@ -150,8 +138,6 @@ int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleratio
 }
 
 int32_t CAxis::MoveRelative(double distance, double velocity, double acceleration, double deceleration) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
@@ -164,8 +150,6 @@ int32_t CAxis::MoveRelative(double distance, double velocity, double acceleratio
 }
 
 int32_t CAxis::Jog(double speed, int direction) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const double magnitude = std::fabs(speed) * posScaleInv;
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
@@ -181,12 +165,9 @@ int32_t CAxis::Jog(double speed, int direction) {
     return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
 }
 
-// The frame has checked the connection.
 int32_t CAxis::StopMotion() { return writeResult(writeVar(*this, kStopCommand, 1.0)); }
 
 int32_t CAxis::StartHome() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (isM3()) {
         // M3 homes on command, and only with the servo on.
         const int32_t servo = ServoOn();
@@ -199,16 +180,12 @@ int32_t CAxis::StartHome() {
 }
 
 int32_t CAxis::SetZero() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const bool locateSet = writeVar(*this, kLocatePosition, 0.0) == 0;
     const bool flagSet = writeVar(*this, motionNames(*this).setZeroFlag, kSetPositionOrder) == 0;
     return locateSet && flagSet ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
 int32_t CAxis::SendRAMtoFlash() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     int32_t ready = 0;
     if (readState(*this, motionNames(*this).servoReady, &ready) != 0)
         return VELA_ERR_STATE_READ;
@@ -231,8 +208,6 @@ int32_t CAxis::SendRAMtoFlash() {
 }
 
 int32_t CAxis::ResetDrive() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     BusResetDrive(slaveIndex, process().networkHandle);
     // The drive is back when it answers again; about 5 s of 10 ms polls.
     for (int attempt = 1; attempt <= kResetPolls; ++attempt) {
@@ -245,8 +220,6 @@ int32_t CAxis::ResetDrive() {
 }
 
 int32_t CAxis::ClearError() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (isM3())
         return writeResult(writeVar(*this, kM3ClearError, 1.0));
     double stateId = 0.0;
@@ -259,7 +232,7 @@ int32_t CAxis::ClearError() {
     // A pulse on the clear-error input: the bit set for 100 ms, then cleared,
     // whatever it was before.
     const uint32_t bitMask = 1u << *bit;
-    const uint32_t pulsed = maskWord(mask) | bitMask;
+    const uint32_t pulsed = driveWord(mask) | bitMask;
     if (writeVar(*this, kInputInversion, wordValue(pulsed)) != 0)
         return VELA_ERR_VAR_WRITE;
     platform::sleepMs(kClearErrorPulseMs);

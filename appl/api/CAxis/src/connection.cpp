@@ -316,11 +316,17 @@ int32_t reconnectNetwork(int32_t waitMs) {
 }
 
 int32_t slaveAmount(int32_t* count) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
-    if (count == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
     *count = process().slaveCount;
+    return VELA_OK;
+}
+
+int32_t slaveIdOf(const CAxis& axis, int32_t* slaveIndex) {
+    *slaveIndex = static_cast<int32_t>(axis.slaveIndex);
+    return VELA_OK;
+}
+
+int32_t axisNameOf(const CAxis& axis, char* name) {
+    std::memcpy(name, axis.name, std::strlen(axis.name) + 1);
     return VELA_OK;
 }
 

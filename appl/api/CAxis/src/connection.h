@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "axis_object.h"
 #include "vela/axis.h"
 
 namespace vela {
@@ -16,7 +17,10 @@ std::array<double, 3> nameCode(const char* name);
 int32_t connectNetwork(const void* adapter, bool firstSetting);
 int32_t disconnectNetwork();
 int32_t reconnectNetwork(int32_t waitMs);
+// The queries behind their frames: the count of the last connect, an axis's binding and name.
 int32_t slaveAmount(int32_t* count);
+int32_t slaveIdOf(const CAxis& axis, int32_t* slaveIndex);
+int32_t axisNameOf(const CAxis& axis, char* name);
 int32_t setCallbackStates(int32_t states);
 void setCommunicationParams(int32_t first, int32_t second, int32_t third);
 int32_t fillAdapterList(NetworkAdapterList* list);

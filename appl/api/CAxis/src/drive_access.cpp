@@ -1,9 +1,11 @@
-// Drive access of an axis by name: states, drive functions and the task slots.
+// Drive access of an axis by name: variables, states, drive functions and the
+// task slots. Names and values pass through as the caller gives them.
 #include <array>
 #include <cstdint>
 
 #include "axis_object.h"
 #include "bus_access.h"
+#include "motion_names.h"
 
 namespace vela {
 namespace {
@@ -12,18 +14,11 @@ namespace {
 constexpr int32_t kTaskSlots = 4;
 constexpr const char* kTaskStatus = "task_st";
 
-// Status word of an idle slot. Both patterns carry 0x007E in the low half; the drives
-// differ in the high half, so one model's idle word reads as busy on the other.
-constexpr int32_t kIdleM3 = 0x000A007E;
-constexpr int32_t kIdleOthers = 0x0032007E;
-
 // BusRunFunction takes a scratch buffer of this size; the drive functions used here
 // need no arguments, so it goes out zeroed.
 constexpr size_t kRunFunctionBufferSize = 200;
 
 bool isTaskNumber(int32_t task) { return static_cast<uint32_t>(task) < kTaskSlots; }
-
-int32_t idlePattern(const CAxis& axis) { return axis.isM3() ? kIdleM3 : kIdleOthers; }
 
 int32_t readTaskStatus(const CAxis& axis, std::array<int32_t, kTaskSlots>& words) {
     words.fill(0);
@@ -31,6 +26,33 @@ int32_t readTaskStatus(const CAxis& axis, std::array<int32_t, kTaskSlots>& words
 }
 
 }  // namespace
+
+int32_t CAxis::SetVar(const char* variableName, double value) {
+    return writeVar(*this, variableName, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+}
+
+// `value` holds what the lower library left in it when the read fails.
+int32_t CAxis::GetVar(const char* variableName, double* value) {
+    return readVar(*this, variableName, value) != 0 ? VELA_ERR_VAR_READ : VELA_OK;
+}
+
+int32_t CAxis::SetVarArray(const char* variableName, const double* values, int32_t count) {
+    if (BusSetVarArray(variableName, values, count, slaveIndex, process().networkHandle) != 0)
+        return VELA_ERR_VAR_WRITE;
+    return VELA_OK;
+}
+
+// The out array is not cleared beforehand.
+int32_t CAxis::GetVarArray(const char* variableName, double* values, int32_t count) {
+    if (BusGetVarArray(variableName, values, count, slaveIndex, process().networkHandle) != 0)
+        return VELA_ERR_VAR_READ;
+    return VELA_OK;
+}
+
+// Only a flag byte of exactly 1 switches the state on.
+int32_t CAxis::SetState(const char* stateName, VelaFlag value) {
+    return writeState(*this, stateName, value == 1 ? 1 : 0) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+}
 
 int32_t CAxis::GetState(const char* stateName, VelaFlag* value) {
     int32_t state = 0;
@@ -44,10 +66,7 @@ int32_t CAxis::GetState(const char* stateName, VelaFlag* value) {
 }
 
 int32_t CAxis::RunFuncPDL(const char* functionName, int32_t* task) {
-    *task = -1;
     std::array<char, kRunFunctionBufferSize> buffer{};
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     *task = BusRunFunction(functionName, buffer.data(), slaveIndex, process().networkHandle);
     return *task == -1 ? VELA_ERR_FUNCTION_FAILED : VELA_OK;
 }
@@ -58,20 +77,18 @@ int32_t CAxis::IsTaskRunning(int32_t task, VelaFlag* running) {
     std::array<int32_t, kTaskSlots> words{};
     if (readTaskStatus(*this, words) != 0)
         return VELA_ERR_STATE_READ;
-    *running = words[static_cast<size_t>(task)] != idlePattern(*this) ? 1 : 0;
+    *running = words[static_cast<size_t>(task)] != motionNames(*this).idleTaskWord ? 1 : 0;
     return VELA_OK;
 }
 
 // The caller has refused task numbers below 1 already: slot 0 is never stopped.
 int32_t CAxis::KillTask(int32_t task, int32_t mode) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isTaskNumber(task))
         return VELA_ERR_BAD_TASK;
     std::array<int32_t, kTaskSlots> words{};
     if (readTaskStatus(*this, words) != 0)
         return VELA_ERR_STATE_READ;
-    if (words[static_cast<size_t>(task)] == idlePattern(*this))
+    if (words[static_cast<size_t>(task)] == motionNames(*this).idleTaskWord)
         return VELA_ERR_TASK_NOT_RUNNING;
     if (BusKillTask(task, task + 1, mode, slaveIndex, process().networkHandle) != 0)
         return VELA_ERR_KILL_FAILED;

@@ -14,6 +14,9 @@
 namespace vela {
 namespace {
 
+// The simulated network keeps its own copy of the fault and alarm tables on purpose:
+// it stands in for the drives and must not borrow the library's view of them.
+
 // One row of the fault table: the bit number is the row's position.
 struct FaultEntry {
     const char* stateName;  // empty: the bit is never asked for
@@ -123,7 +126,7 @@ bool checks(FaultColumn column, const FaultEntry& entry) {
 // the axis's last error (bit and state name) for the error-code lookup.
 int32_t faultWalk(CAxis& axis, FaultColumn column, VelaFlag* on, bool record) {
     *on = 0;
-    if (!isConnected())
+    if (!isBound(axis))
         return VELA_ERR_NOT_CONNECTED;
     int found = kNothingFound;
     const int32_t result = walkStates(
@@ -155,7 +158,7 @@ int32_t faultErrorData(CAxis& axis, FaultColumn column, int32_t* bits) {
 }
 
 int32_t faultMessage(CAxis& axis, FaultColumn column, char* text) {
-    if (!isConnected() || process().networkHandle == 0)
+    if (!isBound(axis) || process().networkHandle == 0)
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     const int32_t result = faultWalk(axis, column, &on, true);
@@ -221,7 +224,7 @@ int32_t CAxisM3::IsError(VelaFlag* error) {
     if (error == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     *error = 0;
-    if (!isConnected())
+    if (!isBound(*this))
         return VELA_ERR_NOT_CONNECTED;
     int32_t value = 0;
     if (readState(*this, "ALM", &value) != 0)
@@ -236,7 +239,7 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
     if (words == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     words[0] = words[1] = words[2] = 0;
-    if (!isConnected())
+    if (!isBound(*this))
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     int found = kNothingFound;
@@ -250,7 +253,7 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
 }
 
 int32_t CAxisM3::GetErrorMessage(char* text) {
-    if (!isConnected() || process().networkHandle == 0)
+    if (!isBound(*this) || process().networkHandle == 0)
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
     const int32_t result = IsError(&alarm);

@@ -1,67 +1,66 @@
-// Exported commands. Frame A (the operation checks the connection) for all but
-// servo off and stop, which check it here (frame B).
+// Exported commands: frame A, or B for servo off and stop (frame.h).
 #include "axis_object.h"
 #include "frame.h"
 
 using namespace vela;
 
 VELA_API(int32_t) VELA_ServoOn(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->ServoOn();
 }
 
 VELA_API(int32_t) VELA_ServoOff(AxisHandle axis) {
-    if (const int32_t refused = checkAxisAndConnection(axis))
+    if (const int32_t refused = frameAB(axis))
         return refused;
     return fromHandle(axis)->ServoOff();
 }
 
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->MoveAbsolute(position, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->MoveRelative(distance, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->Jog(vel, +1);
 }
 
 VELA_API(int32_t) VELA_JogNegative(AxisHandle axis, double vel) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->Jog(vel, -1);
 }
 
 VELA_API(int32_t) VELA_StopMotion(AxisHandle axis) {
-    if (const int32_t refused = checkAxisAndConnection(axis))
+    if (const int32_t refused = frameAB(axis))
         return refused;
     return fromHandle(axis)->StopMotion();
 }
 
 VELA_API(int32_t) VELA_StartHome(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->StartHome();
 }
 
 VELA_API(int32_t) VELA_SetZero(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->SetZero();
 }
 
 VELA_API(int32_t) VELA_SendRAMtoFlash(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->SendRAMtoFlash();
 }
 
@@ -69,13 +68,13 @@ VELA_API(int32_t) VELA_SendRAMtoFlash(AxisHandle axis) {
 VELA_API(int32_t) VELA_SendRAMtoFalsh(AxisHandle axis) __attribute__((alias("VELA_SendRAMtoFlash")));
 
 VELA_API(int32_t) VELA_ResetDrive(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->ResetDrive();
 }
 
 VELA_API(int32_t) VELA_ClearError(AxisHandle axis) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameAB(axis))
+        return refused;
     return fromHandle(axis)->ClearError();
 }

@@ -1,6 +1,5 @@
-// Exported functions of axis creation and the connection: their call frames.
-#include <cstring>
-
+// Exported functions of axis creation and the connection: frame F for the
+// functions without a handle, B for the two queries of an axis (frame.h).
 #include "axis_lifecycle.h"
 #include "connection.h"
 #include "frame.h"
@@ -29,7 +28,14 @@ VELA_API(int32_t) VELA_Disconnect(void) { return disconnectNetwork(); }
 
 VELA_API(int32_t) VELA_Reconnect(int32_t waitMs) { return reconnectNetwork(waitMs); }
 
-VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count) { return slaveAmount(count); }
+// Frame F: the connection first, then the pointer, as the per-axis frames check.
+VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count) {
+    if (!isConnected())
+        return VELA_ERR_NOT_CONNECTED;
+    if (count == nullptr)
+        return VELA_ERR_BAD_ARGUMENT;
+    return slaveAmount(count);
+}
 
 VELA_API(int32_t) VELA_GetComSuccess(int32_t* state) {
     const int32_t connectionState = process().connectionState;
@@ -57,20 +63,13 @@ VELA_API(int32_t) VELA_ClearNetworkAdapterInfo(NetworkAdapterList* list) {
 }
 
 VELA_API(int32_t) VELA_GetSlaveID(AxisHandle axis, int32_t* slaveIndex) {
-    if (const int32_t refused = checkAxisAndConnection(axis))
+    if (const int32_t refused = frameAB(axis, slaveIndex))
         return refused;
-    if (slaveIndex == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
-    *slaveIndex = static_cast<int32_t>(fromHandle(axis)->slaveIndex);
-    return VELA_OK;
+    return slaveIdOf(*fromHandle(axis), slaveIndex);
 }
 
 VELA_API(int32_t) VELA_GetAxisName(AxisHandle axis, char* name) {
-    if (const int32_t refused = checkAxisAndConnection(axis))
+    if (const int32_t refused = frameAB(axis, name))
         return refused;
-    if (name == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
-    const char* own = fromHandle(axis)->name;
-    std::memcpy(name, own, std::strlen(own) + 1);
-    return VELA_OK;
+    return axisNameOf(*fromHandle(axis), name);
 }

@@ -1,31 +1,32 @@
-// Exported error queries (frame E): the handle is checked here, everything else
-// by the axis's own error operation, which differs by model.
+// Exported error queries (frame E, frame.h): the handle is checked here, everything
+// else by the axis's own error operation, which differs by model.
 #include "axis_object.h"
+#include "frame.h"
 
 using namespace vela;
 
 VELA_API(int32_t) VELA_IsError(AxisHandle axis, VelaFlag* error) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameE(axis))
+        return refused;
     return fromHandle(axis)->IsError(error);
 }
 
 VELA_API(int32_t) VELA_GetErrorData(AxisHandle axis, int32_t* bits) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameE(axis))
+        return refused;
     return fromHandle(axis)->GetErrorData(bits);
 }
 
 VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
+    if (const int32_t refused = frameE(axis))
+        return refused;
     return fromHandle(axis)->GetErrorDataArray(words);
 }
 
+// The text buffer is checked before the model's slot: a null buffer is refused
+// even by a model that has no error text.
 VELA_API(int32_t) VELA_GetErrorMessage(AxisHandle axis, char* text) {
-    if (axis == nullptr)
-        return VELA_ERR_NO_AXIS;
-    if (text == nullptr)
-        return VELA_ERR_BAD_ARGUMENT;
+    if (const int32_t refused = frameE(axis, text))
+        return refused;
     return fromHandle(axis)->GetErrorMessage(text);
 }

@@ -1,11 +1,24 @@
-// Pieces of the call frames of the exported functions.
+// The call frames of the exported functions: the checks each export makes, in
+// the order the interface fixes, before it calls its one operation.
 //
-// Each export checks, in the order its frame fixes, then calls one operation.
-// The checks are written out in each export so the order is visible there;
-// these helpers only name them.
+//   A, B  null handle 1; not connected, or the axis not bound by the connect, 10;
+//         a null pointer argument 6.
+//   C     as A, with the out value cleared first (where its pointer is not null),
+//         so a refused read never leaves an old value behind.
+//   D     the argument first (6), then as A.
+//   E     null handle 1 (and, for the error text, a null buffer 6); the axis's
+//         error operation of its model makes every other check.
+//   F     functions without a handle: the operation makes its own checks.
+//
+// An export reads as one line of frame and one call:
+//
+//   if (const int32_t refused = frameAB(axis, pos))
+//       return refused;
+//   return fromHandle(axis)->GetFeedbackPos(pos);
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "axis_object.h"
 #include "process_state.h"
@@ -13,12 +26,43 @@
 
 namespace vela {
 
-// Frame B: a null handle gives 1, a connection state other than 1 gives 10, else 0.
-inline int32_t checkAxisAndConnection(AxisHandle axis) {
+// Frames A and B.
+template <typename... Pointers>
+int32_t frameAB(AxisHandle axis, const Pointers*... pointers) {
     if (axis == nullptr)
         return VELA_ERR_NO_AXIS;
-    if (!isConnected())
+    if (!isBound(*fromHandle(axis)))
         return VELA_ERR_NOT_CONNECTED;
+    if (((pointers == nullptr) || ...))
+        return VELA_ERR_BAD_ARGUMENT;
+    return VELA_OK;
+}
+
+// Frame C: `out` takes `cleared` after the handle check, before the connection check.
+template <typename Value, typename... Pointers>
+int32_t frameC(AxisHandle axis, Value* out, std::type_identity_t<Value> cleared, const Pointers*... pointers) {
+    if (axis == nullptr)
+        return VELA_ERR_NO_AXIS;
+    if (out != nullptr)
+        *out = cleared;
+    return frameAB(axis, out, pointers...);
+}
+
+// Frame D: an argument the caller got wrong is refused before the handle is looked at.
+inline int32_t frameD(bool argumentValid, AxisHandle axis) {
+    if (!argumentValid)
+        return VELA_ERR_BAD_ARGUMENT;
+    return frameAB(axis);
+}
+
+// Frame E: the error operations of each model check the rest themselves, so that a
+// model without the operation answers its constant before any other check.
+template <typename... Pointers>
+int32_t frameE(AxisHandle axis, const Pointers*... pointers) {
+    if (axis == nullptr)
+        return VELA_ERR_NO_AXIS;
+    if (((pointers == nullptr) || ...))
+        return VELA_ERR_BAD_ARGUMENT;
     return VELA_OK;
 }
 

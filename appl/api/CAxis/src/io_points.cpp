@@ -1,7 +1,6 @@
 // Digital inputs and outputs. A point number becomes the name of a drive state;
 // the RUNE I/O module switches its outputs as bits of one output word. Nothing
 // is cached: every call goes to the device.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -53,23 +52,12 @@ int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
 
 enum class Switch { On, Off, Toggle };
 
-// The output word travels as a number; its integer part, cut to its low 32 bits,
-// carries the outputs.
-int32_t wordOf(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double kWordRange = 4294967296.0;
-    double low = std::fmod(std::trunc(value), kWordRange);
-    if (low < 0)
-        low += kWordRange;
-    return static_cast<int32_t>(static_cast<uint32_t>(low));
-}
-
 int32_t switchModuleOutput(const CAxis& axis, int32_t output, Switch how) {
     double value = 0.0;
     if (readVar(axis, kModuleOutputWord, &value) != 0)
         return VELA_ERR_STATE_WRITE;
-    const uint32_t word = static_cast<uint32_t>(wordOf(value));
+    // The output word travels as a number; its low 32 bits carry the outputs.
+    const uint32_t word = driveWord(value);
     const uint32_t mask = uint32_t{1} << (output - 1);
     uint32_t next = word;
     switch (how) {
@@ -102,8 +90,6 @@ int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
 }
 
 int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isOutputNumber(axis, output))
         return VELA_ERR_BAD_ARGUMENT;
     return isModule(axis) ? switchModuleOutput(axis, output, how) : switchDriveOutput(axis, output, how);
@@ -112,8 +98,6 @@ int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {
 }  // namespace
 
 int32_t CAxis::GetInputStatus(int32_t input, VelaFlag* on) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isInputNumber(input))
         return VELA_ERR_BAD_ARGUMENT;
     return readPoint(*this, inputName(*this, input), on);
@@ -121,8 +105,6 @@ int32_t CAxis::GetInputStatus(int32_t input, VelaFlag* on) {
 
 // A module's outputs read back through their "EO" states, not through the word.
 int32_t CAxis::GetOutputStatus(int32_t output, VelaFlag* on) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isOutputNumber(*this, output))
         return VELA_ERR_BAD_ARGUMENT;
     return readPoint(*this, outputName(*this, output), on);

@@ -1,4 +1,5 @@
-// Drive variable and state names of the motion operations, per model.
+// Drive variable and state names of the motion operations, and the constants
+// that go with them, per model.
 //
 // The K5, K6, K5R and RUNE drives share one naming; M3 names most things
 // differently. The operations look the names up here instead of testing the
@@ -10,7 +11,9 @@
 namespace vela {
 
 struct MotionNames {
-    // Parameters.
+    // Parameters. The velocity of a linear motor (motor type 0) and of a rotary one.
+    const char* velocityLinear;
+    const char* velocityRotary;
     const char* acceleration;
     const char* deceleration;
     const char* decKill;
@@ -23,18 +26,26 @@ struct MotionNames {
     const char* hwLimitPositive;
     // Commands.
     const char* setZeroFlag;
+    // Status word of an idle task slot in "task_st". Both patterns carry 0x007E in the
+    // low half; the drives differ in the high half, so one model's idle word reads as
+    // busy on the other.
+    int32_t idleTaskWord;
 };
 
 inline constexpr MotionNames kStandardNames{
+    "X_vel_max", "X_vel_max",
     "X_acc", "X_dcc", "X_dcc_kill", "X_new_sm_fac", "X_tr",
     "X_ready", "X_stop", "X_LL", "X_RL",
     "X_I_flag",
+    0x0032007E,
 };
 
 inline constexpr MotionNames kM3Names{
+    "Pt585", "Pt533",
     "Pt534", "Pt537", "Pt538", "Pt217", "X_tr_coin",
     "X_servo_ready", "COIN", "N_OT", "P_OT",
     "app.I_flag",
+    0x000A007E,
 };
 
 inline const MotionNames& motionNames(const CAxis& axis) { return axis.isM3() ? kM3Names : kStandardNames; }
@@ -42,9 +53,8 @@ inline const MotionNames& motionNames(const CAxis& axis) { return axis.isM3() ? 
 // The velocity parameter: one variable for the K5 family; on M3 the speed of a
 // linear motor (motor type 0) or of a rotary one (1 or 2).
 inline const char* velocityName(const CAxis& axis) {
-    if (!axis.isM3())
-        return "X_vel_max";
-    return axis.motorType == 0 ? "Pt585" : "Pt533";
+    const MotionNames& names = motionNames(axis);
+    return axis.motorType == 0 ? names.velocityLinear : names.velocityRotary;
 }
 
 // Names shared by every model.

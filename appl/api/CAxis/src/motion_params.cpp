@@ -43,8 +43,6 @@ int32_t writeRate(const CAxis& axis, const char* name, double rate) {
 }  // namespace
 
 int32_t CAxis::SetVel(double velocity) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     vel = std::fabs(velocity);
     if (!isM3())
         return writeResult(writeVar(*this, velocityName(*this), vel * posScaleInv));
@@ -67,29 +65,21 @@ int32_t CAxis::PushRampTimesM3() {
 }
 
 int32_t CAxis::SetAcc(double acceleration) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     acc = std::fabs(acceleration);
     return writeRate(*this, motionNames(*this).acceleration, acc);
 }
 
 int32_t CAxis::SetDec(double deceleration) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     dec = std::fabs(deceleration);
     return writeRate(*this, motionNames(*this).deceleration, dec);
 }
 
 int32_t CAxis::SetDecKill(double killDeceleration) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     decKill = std::fabs(killDeceleration);
     return writeRate(*this, motionNames(*this).decKill, decKill);
 }
 
 int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     // The magnitude of the lowest int32 does not fit an int32: the record keeps the highest.
     const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
@@ -101,16 +91,12 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
 }
 
 int32_t CAxis::SetInPosWidth(double width) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     inPosWidth = std::fabs(width);
     const double counts = inPosWidth * posScaleInv;
     return writeResult(writeVar(*this, motionNames(*this).inPosWidth, isM3() ? roundM3(counts) : counts));
 }
 
 int32_t CAxis::SetSwLimitPos(double upper, double lower) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (isM3())
         return VELA_ERR_NOT_AVAILABLE;
     // Also refuses NaN limits: they compare false.
@@ -130,7 +116,7 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
                : VELA_ERR_VAR_WRITE;
 }
 
-// The frame has checked the connection. Unlike the setters, the record changes
+// Unlike the setters, the record changes
 // only once the drive has taken the new setting.
 int32_t CAxis::SetSwLimitEnabled(bool enabled) {
     if (isM3())
@@ -143,8 +129,6 @@ int32_t CAxis::SetSwLimitEnabled(bool enabled) {
 
 int32_t CAxis::InitialAxis(double velocity, double acceleration, double deceleration, double killDeceleration,
                            int32_t smoothing, double width, double swLimitUpper, double swLimitLower) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     // Every step is attempted whatever the ones before it gave.
     bool allDone = SetVel(velocity) == VELA_OK;
     allDone = SetAcc(acceleration) == VELA_OK && allDone;
@@ -158,7 +142,36 @@ int32_t CAxis::InitialAxis(double velocity, double acceleration, double decelera
     return allDone ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
-// The frame has checked the connection.
+int32_t CAxis::GetVel(double* velocity) const {
+    *velocity = vel;
+    return VELA_OK;
+}
+
+int32_t CAxis::GetAcc(double* acceleration) const {
+    *acceleration = acc;
+    return VELA_OK;
+}
+
+int32_t CAxis::GetDec(double* deceleration) const {
+    *deceleration = dec;
+    return VELA_OK;
+}
+
+int32_t CAxis::GetDecKill(double* killDeceleration) const {
+    *killDeceleration = decKill;
+    return VELA_OK;
+}
+
+int32_t CAxis::GetSmoothTime(int32_t* milliseconds) const {
+    *milliseconds = smoothTime;
+    return VELA_OK;
+}
+
+int32_t CAxis::GetInPosWidth(double* width) const {
+    *width = inPosWidth;
+    return VELA_OK;
+}
+
 int32_t CAxis::GetSwLimitPos(double* upper, double* lower) const {
     if (isM3())
         return VELA_ERR_NOT_AVAILABLE;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,7 +29,9 @@ struct ProcessState {
     int32_t slaveCount = 0;
     // Axes created while not connected, each with its own copy of its name, ordered by
     // address. Not owning: VELA_DestroyAxis removes an axis's entry when it frees it.
-    std::map<CAxis*, std::string> axisRegistry;
+    // While connected it holds exactly the axes that the connect bound: entries are
+    // added only while not connected, and only a disconnect empties it.
+    std::map<CAxis*, std::string, std::less<>> axisRegistry;
     int32_t rootFolderChoice = 0;
     std::array<int32_t, 3> commParams{200, 200, 6};
     std::string versionString = VELA_VERSION_STRING;
@@ -37,6 +40,13 @@ struct ProcessState {
 ProcessState& process();
 
 inline bool isConnected() { return process().connectionState == kConnected; }
+
+// Connected, and the axis is one that this connect bound to its slave. An axis created
+// while connected, or before the last disconnect, has no slave of its own: its slave
+// index would address another drive.
+inline bool isBound(const CAxis& axis) {
+    return isConnected() && process().axisRegistry.contains(&axis);
+}
 
 // The millisecond clock of the timed operations: performance counter × 1000 / frequency,
 // or 0 when the frequency cannot be read. Made on first use, released at unload.

@@ -42,8 +42,6 @@ int32_t queryFlagPair(CAxis& axis, const char* first, VelaFlag* firstFlag, const
 }  // namespace
 
 int32_t CAxis::GetFeedbackPos(double* position) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     double counts = 0.0;
     if (readVar(*this, kEncoderPosition, &counts) != 0)
         return VELA_ERR_VAR_READ;
@@ -52,8 +50,6 @@ int32_t CAxis::GetFeedbackPos(double* position) {
 }
 
 int32_t CAxis::GetFeedbackVel(double* velocity) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     double driveVelocity = 0.0;
     if (readVar(*this, kFeedbackVelocity, &driveVelocity) != 0)
         return VELA_ERR_VAR_READ;
@@ -62,19 +58,14 @@ int32_t CAxis::GetFeedbackVel(double* velocity) {
     return VELA_OK;
 }
 
-// The frame has checked the connection.
 int32_t CAxis::IsReady(VelaFlag* ready) { return readFlag(*this, motionNames(*this).servoReady, ready); }
 
-// The frame has checked the connection.
 int32_t CAxis::IsHomed(VelaFlag* homed) { return readFlag(*this, kHomedState, homed); }
 
 int32_t CAxis::IsMoving(VelaFlag* moving) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     return readFlag(*this, kRunningState, moving);
 }
 
-// The frame has checked the connection.
 int32_t CAxis::IsDriveReady(VelaFlag* ready) {
     if (!isM3())
         return VELA_ERR_NOT_AVAILABLE;
@@ -82,7 +73,6 @@ int32_t CAxis::IsDriveReady(VelaFlag* ready) {
     return GetState(kDriveReady, ready) == VELA_OK ? VELA_OK : VELA_ERR_STATE_READ;
 }
 
-// The frame has checked the connection.
 int32_t CAxis::IsStopped(VelaFlag* stopped) {
     const MotionNames& names = motionNames(*this);
     int32_t ready = 0;
@@ -97,7 +87,7 @@ int32_t CAxis::IsStopped(VelaFlag* stopped) {
     return GetState(names.stopped, stopped) == VELA_OK ? VELA_OK : VELA_ERR_STATE_READ;
 }
 
-// The frame has checked the connection. The stored switch: no drive access.
+// The stored switch: no drive access.
 int32_t CAxis::IsSwLimitEn(VelaFlag* enabled) const {
     if (isM3())
         return VELA_ERR_NOT_AVAILABLE;
@@ -106,15 +96,11 @@ int32_t CAxis::IsSwLimitEn(VelaFlag* enabled) const {
 }
 
 int32_t CAxis::IsHwLimit(VelaFlag* negative, VelaFlag* positive) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
     return queryFlagPair(*this, names.hwLimitNegative, negative, names.hwLimitPositive, positive);
 }
 
 int32_t CAxis::IsSwLimit(VelaFlag* lower, VelaFlag* upper) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (isM3())
         return VELA_ERR_NOT_AVAILABLE;
     return queryFlagPair(*this, kSwLimitLowerReached, lower, kSwLimitUpperReached, upper);

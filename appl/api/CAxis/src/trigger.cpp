@@ -75,7 +75,7 @@ int32_t writeTableEntry(CAxis& axis, const TableAccess& table, int32_t index, do
     const int32_t indexResult = writeOrFail(axis, table.indexVar, static_cast<double>(index));
     const int32_t dataResult = isConnected() ? writeOrFail(axis, table.dataVar, data) : VELA_ERR_NOT_CONNECTED;
     int32_t task = -1;
-    const int32_t runResult = axis.RunFuncPDL(table.driveFunction, &task);
+    const int32_t runResult = isConnected() ? axis.RunFuncPDL(table.driveFunction, &task) : VELA_ERR_NOT_CONNECTED;
     if (indexResult != VELA_OK || dataResult != VELA_OK || runResult != VELA_OK)
         return VELA_ERR_VAR_WRITE;
 
@@ -104,8 +104,6 @@ int32_t CAxis::SetTriggerInterval(double interval) {
 
 // All three writes are attempted even after a failure; nothing is rolled back.
 int32_t CAxis::SetTriggerPosition(double start, double end, double interval) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
     const TriggerNames& names = triggerNames(*this);
@@ -122,8 +120,6 @@ int32_t CAxis::SetTriggerPosition(double start, double end, double interval) {
 
 // The trigger is switched on only for a homed axis: its positions mean nothing before.
 int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
     const int32_t width = clampedPulseWidth(pulseWidth);
@@ -141,8 +137,6 @@ int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
 }
 
 int32_t CAxis::DisableTrigger() {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
     return writeOrFail(*this, triggerNames(*this).enable, 0.0);
@@ -165,8 +159,6 @@ int32_t CAxis::SetTriggerPositionEndIndex(int32_t index) {
 }
 
 int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isM3())
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
@@ -175,8 +167,6 @@ int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
 }
 
 int32_t CAxis::SetTriggerPositionStateArray(int32_t index, int32_t state) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     if (!isM3())
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kStateTableSize))

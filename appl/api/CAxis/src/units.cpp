@@ -6,6 +6,7 @@
 #include "axis_object.h"
 #include "bus_access.h"
 #include "diagnostics.h"
+#include "motion_names.h"
 #include "process_state.h"
 
 namespace vela {
@@ -150,8 +151,7 @@ int32_t CAxis::LoadMotionParams() {
 }
 
 int32_t CAxis::LoadMotionParamsM3() {
-    const char* velocityVariable = motorType == 0 ? "Pt585" : "Pt533";
-    vel = readOrZero(*this, velocityVariable) * velScale;
+    vel = readOrZero(*this, velocityName(*this)) * velScale;
     acc = accelerationFromRampTime(vel, readOrZero(*this, "Pt534"));
     dec = accelerationFromRampTime(vel, readOrZero(*this, "Pt537"));
     decKill = accelerationFromRampTime(vel, readOrZero(*this, "Pt538"));

@@ -67,22 +67,16 @@ Poll watchState(const CAxis& axis, const char* state) {
 }  // namespace
 
 int32_t CAxis::WaitServoReady(uint32_t timeoutMs) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const char* ready = motionNames(*this).servoReady;
     return pollUntil(timeoutMs, 0, kPollPauseMs, [&] { return watchState(*this, ready); });
 }
 
 int32_t CAxis::WaitHomeOver(uint32_t timeoutMs) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     // The first pause gives a homing started just before the call time to clear "X_homed".
     return pollUntil(timeoutMs, kPollPauseMs, kPollPauseMs, [&] { return watchState(*this, kHomedState); });
 }
 
 int32_t CAxis::WaitMoveOver(uint32_t timeoutMs) {
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
     return pollUntil(timeoutMs, 0, 0, [&]() -> Poll {
         int32_t ready = 0;

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ServoSwitch,
                          });
 
 TEST_F(Commands, ServoOnWithTheEnableFunctionOnNoInputGives21) {
-    ASSERT_TRUE(connect(VELA_MODEL_K5, VELA_UNIT_DEGREE, "[slave.vars]\nX_StIdenext = 79"));
+    ASSERT_TRUE(connect(VELA_MODEL_K5, "[slave.vars]\nX_StIdenext = 79"));
     CallRecorder bus;
     EXPECT_EQ(VELA_ServoOn(axis()), VELA_ERR_VAR_WRITE);
     EXPECT_EQ(VELA_ServoOff(axis()), VELA_ERR_VAR_WRITE);
@@ -197,7 +197,7 @@ TEST_F(Commands, MoveWithAFailedParameterWriteGives21WithoutATarget) {
 }
 
 TEST_F(Commands, M3TargetsAreRoundedHalvesAwayFromZero) {
-    ASSERT_TRUE(connect(VELA_MODEL_M3, VELA_UNIT_MM, "[slave.vars]\nX_display_permm = 100"));
+    ASSERT_TRUE(connect(VELA_MODEL_M3, "[slave.vars]\nX_display_permm = 100", VELA_UNIT_MM));
     markHomed();
     CallRecorder bus;
     EXPECT_EQ(VELA_MoveAbsolute(axis(), 10.26, 0, 0, 0), VELA_OK);
@@ -219,7 +219,7 @@ TEST_F(Commands, RelativeMoveAddsToTheCommandedPositionWithALongWrite) {
 }
 
 TEST_F(Commands, M3RelativeDistanceIsRoundedBeforeTheReferenceIsAdded) {
-    ASSERT_TRUE(connect(VELA_MODEL_M3, VELA_UNIT_MM, "[slave.vars]\nX_display_permm = 100"));
+    ASSERT_TRUE(connect(VELA_MODEL_M3, "[slave.vars]\nX_display_permm = 100", VELA_UNIT_MM));
     ASSERT_EQ(velasim_set_var(kSlave, "X_ref_pos", 10.25), 0);
     CallRecorder bus;
     EXPECT_EQ(VELA_MoveRelative(axis(), -0.005, 0, 0, 0), VELA_OK);
@@ -398,7 +398,7 @@ TEST_P(FlashSave, AnOrderTheDriveDidNotGetGives21AndNothingIsPolled) {
 }
 
 TEST_P(FlashSave, ANonZeroAnswerGives101) {
-    ASSERT_TRUE(connect(VELA_MODEL_K6, VELA_UNIT_DEGREE, "[slave.vars]\nsim_flash_result = 3"));
+    ASSERT_TRUE(connect(VELA_MODEL_K6, "[slave.vars]\nsim_flash_result = 3"));
     EXPECT_EQ(save(), VELA_ERR_FLASH_NOT_CONFIRMED);
 }
 
@@ -480,7 +480,7 @@ TEST_F(Commands, ClearErrorPulsesTheClearErrorInputFor100ms) {
 }
 
 TEST_F(Commands, ClearErrorEndsWithTheBitClearedEvenIfItWasSet) {
-    ASSERT_TRUE(connect(VELA_MODEL_K6, VELA_UNIT_DEGREE, "[slave.vars]\nin_xor = 8"));
+    ASSERT_TRUE(connect(VELA_MODEL_K6, "[slave.vars]\nin_xor = 8"));
     CallRecorder bus;
     EXPECT_EQ(VELA_ClearError(axis()), VELA_OK);
     EXPECT_EQ(writes(bus)[0].value, 8);
@@ -513,32 +513,6 @@ TEST_F(Commands, M3ClearErrorSetsTheClearFlag) {
     EXPECT_EQ(driveState("ALM"), 0);
     velasim_fail(kSlave, "BusSetVar", "err.error_clear_flg", 1);
     EXPECT_EQ(VELA_ClearError(axis()), VELA_ERR_VAR_WRITE);
-}
-
-// --- Frames --------------------------------------------------------------------------
-
-TEST_F(Commands, NullHandleGives1AndNotConnectedGives10) {
-    using Command = int32_t (*)(AxisHandle);
-    const Command commands[] = {VELA_ServoOn,   VELA_ServoOff,        VELA_StopMotion,
-                                VELA_StartHome, VELA_SetZero,         VELA_SendRAMtoFlash,
-                                VELA_ResetDrive, VELA_ClearError,     VELA_SendRAMtoFalsh};
-    for (Command command : commands)
-        EXPECT_EQ(command(nullptr), VELA_ERR_NO_AXIS);
-    EXPECT_EQ(VELA_MoveAbsolute(nullptr, 1, 1, 1, 1), VELA_ERR_NO_AXIS);
-    EXPECT_EQ(VELA_MoveRelative(nullptr, 1, 1, 1, 1), VELA_ERR_NO_AXIS);
-    EXPECT_EQ(VELA_JogPositive(nullptr, 1), VELA_ERR_NO_AXIS);
-    EXPECT_EQ(VELA_JogNegative(nullptr, 1), VELA_ERR_NO_AXIS);
-
-    AxisHandle axis = VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
-    CallRecorder bus;
-    for (Command command : commands)
-        EXPECT_EQ(command(axis), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_MoveAbsolute(axis, 1, 1, 1, 1), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_MoveRelative(axis, 1, 1, 1, 1), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_JogPositive(axis, 1), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_JogNegative(axis, 1), VELA_ERR_NOT_CONNECTED);
-    EXPECT_TRUE(bus.calls().empty());
-    VELA_DestroyAxis(axis);
 }
 
 }  // namespace

@@ -15,9 +15,7 @@
 
 #include <string>
 
-#include "vela/axis.h"
-#include "vela/sim.h"
-#include "vela/sim_testing.h"
+#include "network_fixture.h"
 
 namespace vela::testing {
 
@@ -33,41 +31,36 @@ inline const char* modelName(int32_t model) {
     }
 }
 
-class ConnectedAxisTest : public ::testing::Test {
+class ConnectedAxisTest : public NetworkTest {
 protected:
     // The slave of the axis: the first of the network.
     static constexpr uint32_t kSlave = 0;
 
-    void TearDown() override {
-        VELA_Disconnect();
-        if (axis_ != nullptr)
-            VELA_DestroyAxis(axis_);
-        axis_ = nullptr;
-    }
-
     // One slave named "X" of the model, with extra lines for its table (e.g.
     // "[slave.vars]\nX_rotaryType = 2"); axis "X" of that model and unit, connected.
-    // False (with the reason as a test failure) when the connect does not succeed.
-    bool connect(int32_t model, int32_t unitType = VELA_UNIT_DEGREE, const std::string& slaveLines = "") {
+    // A test may connect again (after VELA_Disconnect or TearDown) with another model.
+    // Null (with the reason as a test failure) when the connect does not succeed.
+    AxisHandle connect(int32_t model, const std::string& slaveLines = "", int32_t unitType = VELA_UNIT_DEGREE) {
         return connectNetwork(slaveToml("X", modelName(model), slaveLines), "X", model, unitType);
     }
 
     // Any network file; the axis takes the name of one of its slaves.
-    bool connectNetwork(const std::string& toml, const char* name, int32_t model, int32_t unitType) {
+    AxisHandle connectNetwork(const std::string& toml, const char* name, int32_t model, int32_t unitType) {
         root_.writeNetwork(toml);
-        axis_ = VELA_CreateAxis(name, unitType, model, 0);
+        axis_ = create(name, unitType, model);
         if (axis_ == nullptr) {
             ADD_FAILURE() << "VELA_CreateAxis refused the axis";
-            return false;
+            return nullptr;
         }
         const int32_t result = VELA_ConnectLumabus(0);
         if (result != VELA_OK) {
             ADD_FAILURE() << "VELA_ConnectLumabus gave " << result << " (" << velasim_last_load_error() << ")";
-            return false;
+            return nullptr;
         }
-        return true;
+        return axis_;
     }
 
+    // The axis of the last connect.
     AxisHandle axis() const { return axis_; }
 
     // What the drive holds now, read through the control interface (not recorded).
@@ -81,8 +74,6 @@ protected:
         EXPECT_EQ(velasim_get_state(kSlave, name, &value), 0) << name;
         return value;
     }
-
-    TempRoot root_;
 
 private:
     AxisHandle axis_ = nullptr;

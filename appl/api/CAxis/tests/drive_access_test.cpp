@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "connected_axis.h"
 
 using vela::testing::CallRecorder;
 
@@ -14,7 +14,7 @@ namespace {
 constexpr double kIdleM3 = 0x000A007E;
 constexpr double kIdleOthers = 0x0032007E;
 
-class DriveAccess : public DriveTest {};
+class DriveAccess : public vela::testing::ConnectedAxisTest {};
 
 TEST_F(DriveAccess, VariablesAndArraysPassThroughByName) {
     AxisHandle axis = connect(VELA_MODEL_K5);
@@ -122,8 +122,9 @@ TEST_F(DriveAccess, NotConnectedClearsTheOutValueAndGives10) {
     EXPECT_EQ(on, 1);
 }
 
-// A null name or pointer is refused before anything is written, to the caller or the drive.
-TEST_F(DriveAccess, NullArgumentsGive6AndWriteNothing) {
+// A null name or pointer is refused before anything goes to the drive; the out
+// values that the frame clears first are cleared.
+TEST_F(DriveAccess, NullArgumentsGive6AndWriteNothingToTheDrive) {
     AxisHandle axis = connect(VELA_MODEL_K5);
     double value = 5;
     std::array<double, 2> values{5, 5};
@@ -150,10 +151,10 @@ TEST_F(DriveAccess, NullArgumentsGive6AndWriteNothing) {
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(calls[i](), VELA_ERR_BAD_ARGUMENT) << "call " << i;
     EXPECT_TRUE(recorder.calls().empty());
-    EXPECT_EQ(value, 5);
+    EXPECT_EQ(value, 0.0);
     EXPECT_EQ(values, (std::array<double, 2>{5, 5}));
-    EXPECT_EQ(flag, 5);
-    EXPECT_EQ(task, 5);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(task, -1);
 }
 
 TEST_F(DriveAccess, RunFuncPDLReportsTheTaskSlotThatRunsTheFunction) {
@@ -200,7 +201,7 @@ TEST_F(DriveAccess, IdleIsTheModelsOwnPattern) {
     };
     for (const Expected& e : {Expected{VELA_MODEL_M3, {0, 1, 1, 1}}, Expected{VELA_MODEL_K5, {1, 0, 1, 0}},
                               Expected{VELA_MODEL_RUNE, {1, 0, 1, 0}}}) {
-        SCOPED_TRACE(modelName(e.model));
+        SCOPED_TRACE(vela::testing::modelName(e.model));
         AxisHandle axis = connect(e.model);
         ASSERT_EQ(velasim_set_var_array(0, "task_st", words.data(), 4), 0);
         std::array<VelaFlag, 4> running{};

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "connected_axis.h"
 
 using vela::testing::CallRecorder;
 
 namespace {
 
-class ErrorData : public DriveTest {};
+class ErrorData : public vela::testing::ConnectedAxisTest {};
 
 // States on in the drive, and what the model's fault walk makes of them.
 struct FaultCase {
@@ -83,7 +83,7 @@ TEST_F(ErrorData, HealthyDrivesReadEveryCheckedEntryOnce) {
     };
     for (const Expected& e : {Expected{VELA_MODEL_K5, 20, "X_Fan_Fault"}, Expected{VELA_MODEL_K6, 20, "X_HM_Err"},
                               Expected{VELA_MODEL_K5R, 21, "X_tmpovr"}}) {
-        SCOPED_TRACE(modelName(e.model));
+        SCOPED_TRACE(vela::testing::modelName(e.model));
         AxisHandle axis = connect(e.model);
         CallRecorder recorder;
         int32_t bits = -1;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "connected_axis.h"
 
 using vela::testing::CallRecorder;
 
 namespace {
 
-class IoPoints : public DriveTest {};
+class IoPoints : public vela::testing::ConnectedAxisTest {};
 
 TEST_F(IoPoints, ServoDriveReadsItsInputAndOutputStates) {
     AxisHandle axis = connect(VELA_MODEL_K5, "[slave.states]\nI3 = 1\nO2 = 1\nI4 = 2\n");
@@ -181,7 +181,7 @@ TEST_F(IoPoints, NotConnectedGives10AndKeepsTheFlag) {
     EXPECT_EQ(VELA_ToggleOutput(axis, 1), VELA_ERR_NOT_CONNECTED);
     EXPECT_EQ(VELA_SetOutput(nullptr, 1), VELA_ERR_NO_AXIS);
     EXPECT_EQ(VELA_GetInputStatus(nullptr, 1, &on), VELA_ERR_NO_AXIS);
-    EXPECT_EQ(VELA_GetInputStatus(axis, 1, nullptr), VELA_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(VELA_GetInputStatus(axis, 1, nullptr), VELA_ERR_NOT_CONNECTED);
     EXPECT_TRUE(recorder.calls().empty());
 }
 

@@ -192,7 +192,7 @@ TEST_F(MotionParams, M3WritesSpeedRampTimesAndQuarterMilliseconds) {
 
 TEST_F(MotionParams, M3RoundsHalvesAwayFromZero) {
     // 100 counts per mm: the widths land on halves.
-    ASSERT_TRUE(connect(VELA_MODEL_M3, VELA_UNIT_MM, "[slave.vars]\nX_display_permm = 100"));
+    ASSERT_TRUE(connect(VELA_MODEL_M3, "[slave.vars]\nX_display_permm = 100", VELA_UNIT_MM));
     runCases(axis(), {
         {"width 0.025", [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.025); }, {{"X_tr_coin", 3}},
          storedWidth, 0.025},
@@ -204,7 +204,7 @@ TEST_F(MotionParams, M3RoundsHalvesAwayFromZero) {
 }
 
 TEST_F(MotionParams, M3LinearMotorTakesItsSpeedInPt585) {
-    ASSERT_TRUE(connect(VELA_MODEL_M3, VELA_UNIT_MM, "[slave.vars]\nX_rotaryType = 0"));
+    ASSERT_TRUE(connect(VELA_MODEL_M3, "[slave.vars]\nX_rotaryType = 0", VELA_UNIT_MM));
     ASSERT_EQ(VELA_SetAcc(axis(), 0), VELA_OK);
     CallRecorder bus;
     EXPECT_EQ(VELA_SetVel(axis(), 12.5), VELA_OK);

@@ -1,5 +1,6 @@
 // A fresh simulated network per test, and the library returned to its unloaded
-// state afterwards: disconnected, no registered axes, default parameters.
+// state afterwards: disconnected, no registered axes, default parameters. A test
+// may call TearDown itself to start over within one test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ protected:
         VELA_Disconnect();
         for (AxisHandle axis : axes_)
             VELA_DestroyAxis(axis);
+        axes_.clear();
         VELA_SetComunicationPar(200, 200, 6);
     }
 

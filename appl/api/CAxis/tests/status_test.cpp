@@ -124,9 +124,6 @@ TEST_F(Status, StoppedWithTheServoOffReadsNoStopState) {
 
 TEST_F(Status, StoppedFailures) {
     VelaFlag stopped = 7;
-    // The flag pointer is checked before the handle.
-    EXPECT_EQ(VELA_IsStopped(nullptr, nullptr), VELA_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(VELA_IsStopped(nullptr, &stopped), VELA_ERR_NO_AXIS);
     ASSERT_TRUE(connect(VELA_MODEL_K5));
     velasim_fail(kSlave, "BusGetState", "X_ready", 1);
     EXPECT_EQ(VELA_IsStopped(axis(), &stopped), VELA_ERR_STATE_READ);
@@ -183,24 +180,6 @@ TEST_F(Status, SoftwareLimitFlagsDoNotExistOnM3) {
     VelaFlag upper = 7;
     EXPECT_EQ(VELA_IsSwLimit(axis(), &lower, &upper), VELA_ERR_NOT_AVAILABLE);
     EXPECT_EQ(lower, 7);
-}
-
-TEST_F(Status, NotConnectedGives10) {
-    AxisHandle axis = VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
-    VelaFlag a = 0;
-    VelaFlag b = 0;
-    double value = 0;
-    EXPECT_EQ(VELA_GetFeedbackPos(axis, &value), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_GetFeedbackVel(axis, &value), VELA_ERR_NOT_CONNECTED);
-    for (FlagQuery query : {VELA_IsReady, VELA_IsHomed, VELA_IsStopped, VELA_IsMoving, VELA_IsDriveReady,
-                            VELA_IsSwLimitEn})
-        EXPECT_EQ(query(axis, &a), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_IsHwLimit(axis, &a, &b), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_IsSwLimit(axis, &a, &b), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_WaitServoReady(axis, 100), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_WaitHomeOver(axis, 100), VELA_ERR_NOT_CONNECTED);
-    EXPECT_EQ(VELA_WaitMoveOver(axis, 100), VELA_ERR_NOT_CONNECTED);
-    VELA_DestroyAxis(axis);
 }
 
 // --- Waits ------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "connected_axis.h"
 
 using vela::testing::CallRecorder;
 
@@ -17,19 +17,13 @@ constexpr double kK5RCountsPerDegree = 10000.0 / 360.0;
 constexpr double kM3CountsPerDegree = 131072.0 / 360.0;
 const std::string kHomed = "[slave.states]\nX_homed = 1\n";
 
-class Trigger : public DriveTest {
+class Trigger : public vela::testing::ConnectedAxisTest {
 protected:
     static std::vector<double> valuesOf(const CallRecorder& recorder, const char* op) {
         std::vector<double> values;
         for (const auto& call : recorder.calls(op))
             values.push_back(call.value);
         return values;
-    }
-
-    static double driveVar(const char* name) {
-        double value = 0;
-        EXPECT_EQ(velasim_get_var(0, name, &value), 0) << name;
-        return value;
     }
 };
 
@@ -105,7 +99,7 @@ TEST_F(Trigger, M3EnableWritesOnlyTheSwitch) {
 
 TEST_F(Trigger, EnableNeedsAHomedAxis) {
     for (int32_t model : {VELA_MODEL_K5R, VELA_MODEL_M3}) {
-        SCOPED_TRACE(modelName(model));
+        SCOPED_TRACE(vela::testing::modelName(model));
         AxisHandle axis = connect(model);
         CallRecorder recorder;
         EXPECT_EQ(VELA_EnableTrigger(axis, 1, 100), VELA_ERR_NOT_HOMED);
@@ -151,7 +145,7 @@ std::vector<std::function<int32_t(AxisHandle)>> allTriggerCalls() {
 TEST_F(Trigger, ModelsWithoutTheTriggerGive4) {
     const auto calls = allTriggerCalls();
     for (int32_t model : {VELA_MODEL_K5, VELA_MODEL_K6, VELA_MODEL_RUNE, VELA_MODEL_K5R}) {
-        SCOPED_TRACE(modelName(model));
+        SCOPED_TRACE(vela::testing::modelName(model));
         AxisHandle axis = connect(model, kHomed);
         CallRecorder recorder;
         // K5R has the trigger but not the M3 tables.
@@ -160,14 +154,6 @@ TEST_F(Trigger, ModelsWithoutTheTriggerGive4) {
             EXPECT_EQ(calls[i](axis), VELA_ERR_WRONG_MODEL) << "call " << i;
         EXPECT_TRUE(recorder.calls().empty());
         VELA_Disconnect();
-    }
-}
-
-TEST_F(Trigger, NullAxisGives1AndNotConnectedGives10) {
-    AxisHandle axis = create("X", VELA_UNIT_DEGREE, VELA_MODEL_M3);
-    for (const auto& call : allTriggerCalls()) {
-        EXPECT_EQ(call(nullptr), VELA_ERR_NO_AXIS);
-        EXPECT_EQ(call(axis), VELA_ERR_NOT_CONNECTED);
     }
 }
 

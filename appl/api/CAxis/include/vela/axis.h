@@ -1,10 +1,11 @@
-/*
- * The axis library: servo axes and I/O modules on a Lumabus network.
+/**
+ * @file axis.h
+ * @brief The axis library: servo axes and I/O modules on a Lumabus network.
  *
- * Create one axis per device with VELA_CreateAxis (the name stored in the
+ * Create one axis per device with VELA_CreateAxis() (the name stored in the
  * device, degrees or millimetres, the device model), connect the network with
- * VELA_ConnectLumabus, then move and query each axis in user units. Every
- * function answers with a result code (VELA_OK = 0) unless its comment says
+ * VELA_ConnectLumabus(), then move and query each axis in user units. Every
+ * function answers with a result code (#VELA_OK = 0) unless its comment says
  * otherwise. Calls must come from one thread at a time: the library's state is
  * process-wide and unlocked, and the blocking calls (connect, waits, reset,
  * flash save) poll with sleeps on the caller's thread.
@@ -15,12 +16,39 @@
  *
  * Each function is exported under its name and, on Windows, under the fixed
  * ordinal given in brackets.
+ *
+ * @par Bound axes
+ * A successful connect binds every axis created while not connected since the
+ * last VELA_Disconnect() to the slave that carries its name. An axis created
+ * while connected, or before the last disconnect, is bound by no connect:
+ * destroy it and create it again while not connected. VELA_Reconnect() keeps
+ * the bindings.
+ *
+ * @par Call frames
+ * Before any work each function makes the checks of its frame, in the order
+ * given, and returns the code of the first that fails. Each function's comment
+ * names its frame; the codes of the work that follows are listed with it.
+ * - Frames A and B: a null handle gives #VELA_ERR_NO_AXIS; a connection state
+ *   other than 1 (VELA_GetComSuccess()), or an axis that the connect did not bind,
+ *   gives #VELA_ERR_NOT_CONNECTED; a null pointer argument gives
+ *   #VELA_ERR_BAD_ARGUMENT. Nothing is sent to a drive before all three pass.
+ * - Frame C: as frame A, except that the out value is cleared (0, false, or -1
+ *   for a task number) right after the handle check, when its pointer is not null.
+ * - Frame D: the function's argument is checked first (#VELA_ERR_BAD_ARGUMENT),
+ *   then as frame A.
+ * - Frame E: a null handle gives #VELA_ERR_NO_AXIS (and for VELA_GetErrorMessage()
+ *   a null text buffer #VELA_ERR_BAD_ARGUMENT); then the error operation of the
+ *   axis's model. A model without the operation answers #VELA_ERR_WRONG_MODEL
+ *   (RUNE) or #VELA_ERR_NOT_AVAILABLE at once, before any other check; the others
+ *   check their out pointer, then the connection and binding.
+ * - Frame F: functions without a handle make only the checks their comment names.
  */
 #ifndef VELA_AXIS_H
 #define VELA_AXIS_H
 
 #include <stdint.h>
 
+/** @cond */
 #if defined(_WIN32)
 #  define VELA_CALL __stdcall
 #  if defined(VELA_AXIS_BUILD)
@@ -38,6 +66,7 @@
 #else
 #  define VELA_API(type) extern VELA_EXPORT type VELA_CALL
 #endif
+/** @endcond */
 
 /** Result codes. The numbers are part of the interface. */
 enum VelaResult {
@@ -48,7 +77,7 @@ enum VelaResult {
     VELA_ERR_WRONG_MODEL = 4,           /**< the device is not of the axis's model, or the model lacks the operation */
     VELA_ERR_ROOT_FOLDER = 5,           /**< the root-folder choice is neither 0 nor 1 (connect) */
     VELA_ERR_BAD_ARGUMENT = 6,          /**< a required pointer is null or an index is out of range */
-    VELA_ERR_NOT_CONNECTED = 10,        /**< the network is not connected, or the binding is out of date */
+    VELA_ERR_NOT_CONNECTED = 10,        /**< not connected, the binding is out of date, or the axis is bound by no connect */
     VELA_ERR_NO_SLAVES = 11,            /**< connect: no slave answered */
     VELA_ERR_DUPLICATE_NAME = 12,       /**< connect: two slaves carry the same name */
     VELA_ERR_AXIS_NOT_FOUND = 13,       /**< connect: an axis's name is on no slave */
@@ -77,11 +106,11 @@ enum VelaResult {
 
 /** Device models. */
 enum VelaModel {
-    VELA_MODEL_K5 = 0,
-    VELA_MODEL_K6 = 1,
-    VELA_MODEL_K5R = 2,
-    VELA_MODEL_RUNE = 3, /**< I/O module */
-    VELA_MODEL_M3 = 4
+    VELA_MODEL_K5 = 0,   /**< K5 servo drive */
+    VELA_MODEL_K6 = 1,   /**< K6 servo drive */
+    VELA_MODEL_K5R = 2,  /**< K5R servo drive, with position trigger */
+    VELA_MODEL_RUNE = 3, /**< RUNE I/O module */
+    VELA_MODEL_M3 = 4    /**< M3 servo drive, with position trigger and trigger tables */
 };
 
 /** Unit choices of an axis. */
@@ -98,227 +127,374 @@ typedef uint8_t VelaFlag;
 
 /** One network adapter: two texts filled by the bus library (the first identifies it). */
 typedef struct NetworkAdapterEntry {
-    char firstText[250];
-    char secondText[250];
+    char firstText[250];  /**< identifies the adapter: pass it to VELA_ConnectLumabusByNetworkAdapter() */
+    char secondText[250]; /**< its description */
 } NetworkAdapterEntry;
 
 /** A list of network adapters. Zero it before first use; clear it before filling it again. */
 typedef struct NetworkAdapterList {
     NetworkAdapterEntry* entries; /**< array of count entries, allocated by the library */
-    int32_t count;
+    int32_t count;                /**< number of entries */
     char message[256];            /**< message of the bus library */
 } NetworkAdapterList;
 
 /* ---- Axes and connection ---------------------------------------------- */
 
-/** (1) Creates an axis for the device named name (at most 12 characters), with unitType
- *  (VelaUnit), model (VelaModel) and rootFolder (0: ARVEN installation, 1: Vorlin).
- *  Returns NULL for a null or too long name or an unknown model. Creating an axis while
- *  connected makes every per-axis call answer 10 until the next connect. */
+/** (1) Frame F. Creates an axis for the device named name (at most 12 characters), with
+ *  unitType (#VelaUnit), model (#VelaModel) and rootFolder (0: ARVEN installation, 1: Vorlin).
+ *  Creating an axis while connected makes every per-axis call answer #VELA_ERR_NOT_CONNECTED
+ *  until the next connect, and that connect does not bind the new axis.
+ *  @return the axis, or NULL for a null or too long name or an unknown model. */
 VELA_API(AxisHandle) VELA_CreateAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder);
-/** (2) Destroys an axis; NULL does nothing. Nothing is sent to the drive. */
+/** (2) Frame F. Destroys an axis; NULL does nothing. Nothing is sent to the drive. */
 VELA_API(void) VELA_DestroyAxis(AxisHandle axis);
-/** (3) Writes all motion parameters at once (limits ignored on M3). 0, 1, 10, 21. */
+/** (3) Frame A. Writes all motion parameters at once (limits ignored on M3); every step is
+ *  attempted whatever the others gave.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double decKill,
                                    int32_t smoothTime, double inPosWidth, double swLimitUpper,
                                    double swLimitLower);
-/** (4) Writes the library's version text (at most 255 characters and a NUL). */
+/** (4) Frame F. Writes the library's version text (at most 255 characters and a NUL);
+ *  NULL does nothing. */
 VELA_API(void) VELA_GetVersion(char* text);
-/** (5) Connects the network and binds every axis created since the last disconnect.
- *  0, 14, 5, 11, 12, 13, 4, 32, 2. Takes 0.5 s + 0.1 s per slave + 5 s. */
+/** (5) Frame F. Connects the network and binds every axis created since the last disconnect.
+ *  Takes 0.5 s + 0.1 s per answering slave + 5 s.
+ *  @return #VELA_OK, #VELA_ERR_TOOL_MISSING, #VELA_ERR_ROOT_FOLDER, #VELA_ERR_NO_SLAVES,
+ *  #VELA_ERR_DUPLICATE_NAME, #VELA_ERR_AXIS_NOT_FOUND, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_FIRMWARE_TOO_OLD, #VELA_ERR_MOTOR_TYPE */
 VELA_API(int32_t) VELA_ConnectLumabus(VelaFlag firstSetting);
-/** (6) Closes the network and forgets the axes' registration. Always 0. */
+/** (6) Frame F. Closes the network and forgets the axes' registration.
+ *  @return #VELA_OK, always. */
 VELA_API(int32_t) VELA_Disconnect(void);
-/** (7) Number of slaves found by the last connect. 0, 10. */
+/** (7) Frame F: the connection, then the pointer. Number of slaves found by the last connect.
+ *  @return #VELA_OK, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count);
-/** (8) Writes and returns the connection state: 0 not connected, 1 connected, 2 out of date. */
+/** (8) Frame F. Writes the connection state to state (unless NULL): 0 not connected,
+ *  1 connected, 2 out of date (an axis was created while connected).
+ *  @return the connection state itself, not a result code. */
 VELA_API(int32_t) VELA_GetComSuccess(int32_t* state);
-/** (9) Position of the axis's slave on the network. 0, 1, 10. */
+/** (9) Frame B. Position of the axis's slave on the network.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetSlaveID(AxisHandle axis, int32_t* slaveIndex);
-/** (10) Copies the axis name into name (at least 13 bytes). 0, 1, 10. */
+/** (10) Frame B. Copies the axis name into name (at least 13 bytes).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetAxisName(AxisHandle axis, char* name);
 
 /* ---- Feedback and motion parameters ------------------------------------ */
 
-/** (11) Actual position in user units (written only on success). 0, 1, 6, 10, 20. */
+/** (11) Frame A. Actual position in user units (written only on success).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_READ */
 VELA_API(int32_t) VELA_GetFeedbackPos(AxisHandle axis, double* pos);
-/** (12) Actual velocity in user units per second (written only on success). 0, 1, 6, 10, 20. */
+/** (12) Frame A. Actual velocity in user units per second (written only on success).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_READ */
 VELA_API(int32_t) VELA_GetFeedbackVel(AxisHandle axis, double* vel);
-/** (13) Stored velocity; the drive is not read. 0, 1, 6, 10. */
+/** (13) Frame B. Stored velocity; the drive is not read.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetVel(AxisHandle axis, double* vel);
-/** (14) Stored acceleration. 0, 1, 6, 10. */
+/** (14) Frame B. Stored acceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetAcc(AxisHandle axis, double* acc);
-/** (15) Stored deceleration. 0, 1, 6, 10. */
+/** (15) Frame B. Stored deceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetDec(AxisHandle axis, double* dec);
-/** (16) Stored kill deceleration. 0, 1, 6, 10. */
+/** (16) Frame B. Stored kill deceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetDecKill(AxisHandle axis, double* decKill);
-/** (17) Stored smoothing time in ms. 0, 1, 6, 10. */
+/** (17) Frame B. Stored smoothing time in ms.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetSmoothTime(AxisHandle axis, int32_t* smoothTime);
-/** (18) Stored in-position width. 0, 1, 6, 10. */
+/** (18) Frame B. Stored in-position width.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_GetInPosWidth(AxisHandle axis, double* width);
-/** (19) Stored software limits. 0, 1, 6, 10, 33 (M3). */
+/** (19) Frame B. Stored software limits.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_GetSwLimitPos(AxisHandle axis, double* upper, double* lower);
-/** (20) Sets the velocity (its magnitude; stored even when the write fails; M3 also rewrites
- *  its ramp times). 0, 1, 10, 21. */
+/** (20) Frame A. Sets the velocity (its magnitude; stored even when the write fails; M3 also
+ *  rewrites its ramp times).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetVel(AxisHandle axis, double vel);
-/** (21) Sets the acceleration. 0, 1, 10, 21. */
+/** (21) Frame A. Sets the acceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetAcc(AxisHandle axis, double acc);
-/** (22) Sets the deceleration. 0, 1, 10, 21. */
+/** (22) Frame A. Sets the deceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetDec(AxisHandle axis, double dec);
-/** (23) Sets the kill (emergency) deceleration. 0, 1, 10, 21. */
+/** (23) Frame A. Sets the kill (emergency) deceleration.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetDecKill(AxisHandle axis, double decKill);
-/** (24) Sets the smoothing time in ms. 0, 1, 10, 21. */
+/** (24) Frame A. Sets the smoothing time in ms.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetSmoothTime(AxisHandle axis, int32_t smoothTime);
-/** (25) Sets the in-position width. 0, 1, 10, 21. */
+/** (25) Frame A. Sets the in-position width.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetInPosWidth(AxisHandle axis, double width);
-/** (26) Sets the software limits; upper must exceed lower. 0, 1, 10, 21, 33 (M3). */
+/** (26) Frame A. Sets the software limits; upper must exceed lower, else #VELA_ERR_VAR_WRITE
+ *  with nothing written.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_SetSwLimitPos(AxisHandle axis, double upper, double lower);
 
 /* ---- Commands ----------------------------------------------------------- */
 
-/** (27) Switches the servo on (M3: waits up to 3 s for ready). 0, 1, 10, 21. */
+/** (27) Frame A. Switches the servo on (M3: waits up to 3 s for ready). A drive whose input
+ *  mask cannot be read, or whose enable function is on no input, gives #VELA_ERR_VAR_WRITE
+ *  with nothing written.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_ServoOn(AxisHandle axis);
-/** (28) Switches the servo off. 0, 1, 10, 21. */
+/** (28) Frame B. Switches the servo off, as VELA_ServoOn() switches it on.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_ServoOff(AxisHandle axis);
-/** (29) Starts a move to position; 0 for vel, acc or dec uses the stored value. 0, 1, 10, 21, 31. */
+/** (29) Frame A. Starts a move of a homed axis to position; 0 for vel, acc or dec uses the
+ *  stored value.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  #VELA_ERR_NOT_HOMED */
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec);
-/** (30) Starts a move by distance from the commanded position. 0, 1, 10, 21. */
+/** (30) Frame A. Starts a move by distance from the commanded position.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec);
-/** (31) Jogs in the positive direction at |vel|. 0, 1, 10, 21. */
+/** (31) Frame A. Jogs in the positive direction at |vel|.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel);
-/** (32) Jogs in the negative direction at |vel|. 0, 1, 10, 21. */
+/** (32) Frame A. Jogs in the negative direction at |vel|.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_JogNegative(AxisHandle axis, double vel);
-/** (33) Stops the motion. 0, 1, 10, 21. */
+/** (33) Frame B. Stops the motion.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_StopMotion(AxisHandle axis);
-/** (34) Starts homing (M3: switches the servo on first). 0, 1, 10, 24. */
+/** (34) Frame A. Starts homing (M3: switches the servo on first).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_FUNCTION_FAILED */
 VELA_API(int32_t) VELA_StartHome(AxisHandle axis);
-/** (35) Declares the current position zero. 0, 1, 10, 21. */
+/** (35) Frame A. Declares the current position zero.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetZero(AxisHandle axis);
-/** (36) Resets the drive and waits up to 5 s for it to return. 0, 1, 10, 30. */
+/** (36) Frame A. Resets the drive and waits up to 5 s for it to return.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_ResetDrive(AxisHandle axis);
-/** (37) Clears the drive's error. 0, 1, 10, 20, 21, 25. */
+/** (37) Frame A. Clears the drive's error.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_READ,
+ *  #VELA_ERR_VAR_WRITE, #VELA_ERR_FUNCTION_NOT_MAPPED */
 VELA_API(int32_t) VELA_ClearError(AxisHandle axis);
-/** (38) Switches software-limit protection on. 0, 1, 10, 21, 33 (M3). */
+/** (38) Frame B. Switches software-limit protection on.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_EnableSwLimit(AxisHandle axis);
-/** (39) Switches software-limit protection off. 0, 1, 10, 21, 33 (M3). */
+/** (39) Frame B. Switches software-limit protection off.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_DisableSwLimit(AxisHandle axis);
 
 /* ---- Status and waits --------------------------------------------------- */
 
-/** (40) Servo ready. 0, 1, 6, 10, 22. */
+/** (40) Frame B. Servo ready.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsReady(AxisHandle axis, VelaFlag* ready);
-/** (41) Homed. 0, 1, 6, 10, 22. */
+/** (41) Frame B. Homed.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsHomed(AxisHandle axis, VelaFlag* homed);
-/** (42) Stopped (always true while the servo is off). 0, 1, 6, 10, 22. */
+/** (42) Frame D: a null stopped pointer first. Stopped (always true while the servo is off).
+ *  @return #VELA_OK, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsStopped(AxisHandle axis, VelaFlag* stopped);
-/** (43) Moving. 0, 1, 6, 10, 22. */
+/** (43) Frame A. Moving.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsMoving(AxisHandle axis, VelaFlag* moving);
-/** (44) The drive reports a fault or alarm. 0, 1, 4 (RUNE), 6, 10, 22. */
+/** (44) Frame E. The drive reports a fault (K5, K6, K5R) or an alarm (M3).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_WRONG_MODEL (RUNE), #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_NOT_CONNECTED, #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsError(AxisHandle axis, VelaFlag* error);
-/** (45) Software-limit protection on (stored value). 0, 1, 6, 10, 33 (M3). */
+/** (45) Frame B. Software-limit protection on (stored value).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_IsSwLimitEn(AxisHandle axis, VelaFlag* enabled);
-/** (46) Hardware limit switches; both are read even when the first fails. 0, 1, 6, 10, 22. */
+/** (46) Frame A. Hardware limit switches; both are read even when the first fails.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_IsHwLimit(AxisHandle axis, VelaFlag* negative, VelaFlag* positive);
-/** (47) Software limits reached, lower first. 0, 1, 6, 10, 22, 33 (M3). */
+/** (47) Frame A. Software limits reached, lower first.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_IsSwLimit(AxisHandle axis, VelaFlag* lower, VelaFlag* upper);
-/** (48) Waits for servo ready; time-outs below 10 ms count as 10, and a ready state first
- *  seen after the time-out is a time-out too. 0, 1, 10, 22, 30. */
+/** (48) Frame A. Waits for servo ready; time-outs below 10 ms count as 10, and a ready state
+ *  first seen after the time-out is a time-out too.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_STATE_READ,
+ *  #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_WaitServoReady(AxisHandle axis, uint32_t timeoutMs);
-/** (49) Waits for the end of homing, as VELA_WaitServoReady waits. 0, 1, 10, 22, 30. */
+/** (49) Frame A. Waits for the end of homing, as VELA_WaitServoReady() waits.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_STATE_READ,
+ *  #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_WaitHomeOver(AxisHandle axis, uint32_t timeoutMs);
-/** (50) Waits for the end of a move (stopped and the commanded velocity within 1), as
- *  VELA_WaitServoReady waits. 0, 1, 10, 20, 22, 30. */
+/** (50) Frame A. Waits for the end of a move (stopped and the commanded velocity within 1),
+ *  as VELA_WaitServoReady() waits.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_READ,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_WaitMoveOver(AxisHandle axis, uint32_t timeoutMs);
 
 /* ---- Digital inputs and outputs ------------------------------------------ */
 
-/** (51) State of input point number input (from 1; below 1 gives 6). 0, 1, 6, 10, 22. */
+/** (51) Frame A. State of input point number input (from 1; below 1 gives
+ *  #VELA_ERR_BAD_ARGUMENT). An input the drive does not have cannot be read:
+ *  #VELA_ERR_STATE_READ.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_GetInputStatus(AxisHandle axis, int32_t input, VelaFlag* on);
-/** (52) State of output point number output (from 1; RUNE: 1 to 32, others give 6). 0, 1, 6, 10, 22. */
+/** (52) Frame A. State of output point number output. Numbers below 1, and on a RUNE module
+ *  numbers above 32, give #VELA_ERR_BAD_ARGUMENT before anything is read. Any other number
+ *  is asked of the device: an output the drive does not have cannot be read and gives
+ *  #VELA_ERR_STATE_READ, with on set to 0.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_GetOutputStatus(AxisHandle axis, int32_t output, VelaFlag* on);
-/** (53) Switches an output on (numbers as for VELA_GetOutputStatus). 0, 1, 6, 10, 23. */
+/** (53) Frame A. Switches an output on (numbers as for VELA_GetOutputStatus()).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_WRITE */
 VELA_API(int32_t) VELA_SetOutput(AxisHandle axis, int32_t output);
-/** (54) Switches an output off. 0, 1, 6, 10, 23. */
+/** (54) Frame A. Switches an output off.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_WRITE */
 VELA_API(int32_t) VELA_ClearOutput(AxisHandle axis, int32_t output);
-/** (55) Toggles an output. 0, 1, 6, 10, 23. */
+/** (55) Frame A. Toggles an output.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_WRITE */
 VELA_API(int32_t) VELA_ToggleOutput(AxisHandle axis, int32_t output);
 
 /* ---- Position trigger (K5R, M3) ------------------------------------------- */
 
-/** (56) Trigger positions from start to end every interval (0: one span from start to end).
- *  0, 1, 4, 10, 21. */
+/** (56) Frame A. Trigger positions from start to end every interval (0: one span from start
+ *  to end).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerPosition(AxisHandle axis, double start, double end, double interval);
-/** (57) Trigger interval. 0, 1, 4, 10, 21. */
+/** (57) Frame B. Trigger interval.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerInterval(AxisHandle axis, double interval);
-/** (58) Enables the trigger output of a homed axis with polarity and pulse width (1 to 4095,
- *  others give 4095; M3 ignores both). 0, 1, 4, 10, 21, 31. */
+/** (58) Frame A. Enables the trigger output of a homed axis with polarity and pulse width
+ *  (1 to 4095, others give 4095; M3 ignores both).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_VAR_WRITE, #VELA_ERR_NOT_HOMED */
 VELA_API(int32_t) VELA_EnableTrigger(AxisHandle axis, int32_t polarity, int32_t pulseWidth);
-/** (59) Disables the trigger output. 0, 1, 4, 10, 21. */
+/** (59) Frame A. Disables the trigger output.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_DisableTrigger(AxisHandle axis);
 
 /* ---- Drive variables, states and tasks ------------------------------------- */
 
-/** (60) Writes a drive variable by name. 0, 1, 6, 10, 21. */
+/** (60) Frame B. Writes a drive variable by name.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetVar(AxisHandle axis, const char* name, double value);
-/** (61) Writes a drive state by name: on only for a value of exactly 1. 0, 1, 6, 10, 23. */
+/** (61) Frame B. Writes a drive state by name: on only for a value of exactly 1.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_WRITE */
 VELA_API(int32_t) VELA_SetState(AxisHandle axis, const char* name, VelaFlag value);
-/** (62) Reads a drive variable by name (value cleared first). 0, 1, 6, 10, 20. */
+/** (62) Frame C. Reads a drive variable by name (value cleared to 0 first).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_READ */
 VELA_API(int32_t) VELA_GetVar(AxisHandle axis, const char* name, double* value);
-/** (63) Reads a drive state by name (value cleared first). 0, 1, 6, 10, 22, 36. */
+/** (63) Frame C. Reads a drive state by name (value cleared to 0 first).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_UNKNOWN_STATE */
 VELA_API(int32_t) VELA_GetState(AxisHandle axis, const char* name, VelaFlag* value);
-/** (64) Starts a drive function; task receives its task slot (-1 when none). 0, 1, 6, 10, 24. */
+/** (64) Frame C. Starts a drive function; task receives its task slot (set to -1 first).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_FUNCTION_FAILED */
 VELA_API(int32_t) VELA_RunFuncPDL(AxisHandle axis, const char* name, int32_t* task);
-/** (65) Stops the task in slot task (1 to 3) with mode. 0, 1, 6, 10, 22, 26, 27, 28. */
+/** (65) Frame D: a task below 1 first. Stops the task in slot task (1 to 3) with mode.
+ *  @return #VELA_OK, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_KILL_FAILED, #VELA_ERR_BAD_TASK, #VELA_ERR_TASK_NOT_RUNNING */
 VELA_API(int32_t) VELA_KillTask(AxisHandle axis, int32_t task, int32_t mode);
-/** (66) Bit of the first active fault (K5, K6, K5R; 0 when none). 0, 1, 4, 6, 10, 22, 33. */
+/** (66) Frame E. Bit of the first active fault (K5, K6, K5R; 0 when none).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_WRONG_MODEL (RUNE),
+ *  #VELA_ERR_NOT_AVAILABLE (M3), #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_NOT_CONNECTED,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_GetErrorData(AxisHandle axis, int32_t* bits);
-/** (67) Whether task slot task (0 to 3) is busy. 0, 1, 6, 10, 22, 27. */
+/** (67) Frame B. Whether task slot task (0 to 3) is busy.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_BAD_TASK */
 VELA_API(int32_t) VELA_IsTaskRunning(AxisHandle axis, int32_t task, VelaFlag* running);
-/** (68) Sets the states the network reports by callback. 0, 10. */
+/** (68) Frame F: an open network. Sets the states the network reports by callback.
+ *  @return #VELA_OK, #VELA_ERR_NOT_CONNECTED */
 VELA_API(int32_t) VELA_SetCallBackStates(int32_t states);
-/** (69) The M3 alarm set into words[0..2]: every alarm this axis has reported, while one is
- *  active; all zero when none is. 0, 1, 4, 6, 10, 22, 33. */
+/** (69) Frame E. The M3 alarm set into words[0..2]: every alarm this axis has reported, while
+ *  one is active; all zero when none is.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_WRONG_MODEL (RUNE),
+ *  #VELA_ERR_NOT_AVAILABLE (K5, K6, K5R), #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_NOT_CONNECTED,
+ *  #VELA_ERR_STATE_READ */
 VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words);
-/** (70) Drive ready (M3 only). 0, 1, 6, 10, 22, 33. */
+/** (70) Frame B. Drive ready (M3 only).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_NOT_AVAILABLE (not M3) */
 VELA_API(int32_t) VELA_IsDriveReady(AxisHandle axis, VelaFlag* ready);
-/** (71) Sets the three communication parameters of the next connect (initially 200, 200, 6). */
+/** (71) Frame F. Sets the three communication parameters of the next connect (initially
+ *  200, 200, 6). */
 VELA_API(void) VELA_SetComunicationPar(int32_t first, int32_t second, int32_t third);
-/** (72) Same function as VELA_SendRAMtoFlash, under its historical name. */
+/** (72) Same function as VELA_SendRAMtoFlash(), under its historical name.
+ *  @return as VELA_SendRAMtoFlash() */
 VELA_API(int32_t) VELA_SendRAMtoFalsh(AxisHandle axis);
-/** (73) Saves the drive's parameters to flash and waits up to 3 s for the drive to confirm
- *  (servo must be off: 100). 21 when the save order could not be written. 0, 1, 10, 21, 22, 30,
- *  100, 101. */
+/** (73) Frame A. Saves the drive's parameters to flash and waits up to 3 s for the drive to
+ *  confirm; the servo must be off. #VELA_ERR_VAR_WRITE when the save order could not be
+ *  written, #VELA_ERR_STATE_READ when the servo state could not be read.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  #VELA_ERR_STATE_READ, #VELA_ERR_TIMEOUT, #VELA_ERR_SERVO_ON, #VELA_ERR_FLASH_NOT_CONFIRMED */
 VELA_API(int32_t) VELA_SendRAMtoFlash(AxisHandle axis);
-/** (74) Re-establishes the link and checks it after waitMs. 0, 10. */
+/** (74) Frame F: an open network. Re-establishes the link and checks it after waitMs.
+ *  @return #VELA_OK, #VELA_ERR_NOT_CONNECTED (no network, or the link check failed) */
 VELA_API(int32_t) VELA_Reconnect(int32_t waitMs);
 
 /* ---- Trigger tables (M3) ------------------------------------------------------ */
 
-/** (75) Entry index (0 to 255) of the trigger position table; waits up to 1 s for the drive.
- *  0, 1, 4, 6, 10, 21, 30. */
+/** (75) Frame A. Entry index (0 to 255) of the trigger position table; waits up to 1 s for
+ *  the drive.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE, #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_SetTriggerPositionArray(AxisHandle axis, int32_t index, double position);
-/** (76) First table index of the trigger. 0, 1, 4, 6, 10, 21. */
+/** (76) Frame B. First table index (0 to 255) of the trigger.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerPositionStartIndex(AxisHandle axis, int32_t index);
-/** (77) Last table index of the trigger. 0, 1, 4, 6, 10, 21. */
+/** (77) Frame B. Last table index (0 to 255) of the trigger.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerPositionEndIndex(AxisHandle axis, int32_t index);
-/** (78) Entry index (0 to 7) of the trigger state table; waits up to 1 s for the drive.
- *  0, 1, 4, 6, 10, 21, 30. */
+/** (78) Frame A. Entry index (0 to 7) of the trigger state table; waits up to 1 s for the
+ *  drive.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE, #VELA_ERR_TIMEOUT */
 VELA_API(int32_t) VELA_SetTriggerPositionStateArray(AxisHandle axis, int32_t index, int32_t state);
 
 /* ---- Variable arrays, texts, adapters ------------------------------------------- */
 
-/** (79) Reads count values of a drive variable. 0, 1, 6, 10, 20. */
+/** (79) Frame B. Reads count values of a drive variable; a negative count is a bad argument.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_READ */
 VELA_API(int32_t) VELA_GetVarArray(AxisHandle axis, const char* name, double* values, int32_t count);
-/** (80) Writes count values of a drive variable. 0, 1, 6, 10, 21. */
+/** (80) Frame B. Writes count values of a drive variable; a negative count is a bad argument.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetVarArray(AxisHandle axis, const char* name, const double* values, int32_t count);
-/** (81) The drive's text of its active fault or alarm into text (256 bytes; empty when none).
- *  0, 1, 4, 6, 10, 20, 22, 37. */
+/** (81) Frame E: the text buffer right after the handle. The drive's text of its active fault
+ *  or alarm into text (256 bytes; empty when none).
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_WRONG_MODEL (RUNE),
+ *  #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_READ, #VELA_ERR_STATE_READ,
+ *  #VELA_ERR_TEXT_UNAVAILABLE */
 VELA_API(int32_t) VELA_GetErrorMessage(AxisHandle axis, char* text);
-/** (82) Connects through one network adapter (firstText of a list entry). As VELA_ConnectLumabus, and 6. */
+/** (82) Frame F: a null adapter first. Connects through one network adapter (firstText of a
+ *  list entry), as VELA_ConnectLumabus() connects; an adapter the bus library rejects gives
+ *  #VELA_ERR_BAD_ARGUMENT too.
+ *  @return as VELA_ConnectLumabus(), and #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_ConnectLumabusByNetworkAdapter(const void* adapter);
-/** (83) Fills list with the network adapters. 0, 6, 38. */
+/** (83) Frame F: a null list first. Fills list with the network adapters.
+ *  @return #VELA_OK, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_ADAPTER_LIST */
 VELA_API(int32_t) VELA_GetNetworkAdapterInfo(NetworkAdapterList* list);
-/** (84) Frees the entries of list. 0, 6. */
+/** (84) Frame F: a null list first. Frees the entries of list.
+ *  @return #VELA_OK, #VELA_ERR_BAD_ARGUMENT */
 VELA_API(int32_t) VELA_ClearNetworkAdapterInfo(NetworkAdapterList* list);
 
 #endif /* VELA_AXIS_H */
