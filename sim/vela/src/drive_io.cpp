@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "drive_behaviours.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -88,13 +89,13 @@ public:
     }
 };
 
-const BehaviourRegistration kModuleIo(610, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave) {
     if (slave.model != "RUNE")
         return nullptr;
     return std::make_unique<ModuleOutputs>();
-});
-
-}  // namespace
+}
 
 std::vector<DefaultState> ioDefaultStates() {
     // The rows refer to their names, so the names live as long as the process.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drive_behaviours.h"
 #include "drive_functions.h"
 #include "slave.h"
 
@@ -124,10 +125,10 @@ private:
     double nextEndMs_ = std::numeric_limits<double>::infinity();
 };
 
-// First of the drive's behaviours: the others hear of started functions from it.
-const BehaviourRegistration kTaskSlots(100, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
-    return std::make_unique<TaskSlots>(slave.model == "M3");
-});
-
 }  // namespace
+
+std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave) {
+    return std::make_unique<TaskSlots>(slave.model == "M3");
+}
+
 }  // namespace vela::sim

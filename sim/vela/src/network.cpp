@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "drive_behaviours.h"
 #include "model_profiles.h"
 #include "network_file.h"
 
@@ -95,7 +96,7 @@ std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescriptio
         for (const auto& [name, value] : entry.states)
             slave->states.insert_or_assign(name, value);
         slave->failures = std::move(entry.failures);
-        slave->behaviours = makeBehaviours(*slave);
+        slave->behaviours = makeBehaviours(*slave, driveBehaviours());
         devices->slaves.push_back(std::move(slave));
     }
     return devices;
