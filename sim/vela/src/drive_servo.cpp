@@ -14,6 +14,7 @@
 #include "drive_faults.h"
 #include "drive_inputs.h"
 #include "drive_timing.h"
+#include "drive_word.h"
 #include "model_profiles.h"
 #include "slave.h"
 
