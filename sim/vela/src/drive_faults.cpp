@@ -179,6 +179,7 @@ std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave) {
     return std::make_unique<FaultBehaviour>(model);
 }
 
+// A deliberate copy of the tables in appl/api/CAxis/src/error_data.cpp: the simulator never borrows them.
 const std::vector<DriveFault>& driveFaults() {
     static const std::vector<DriveFault> table{
         {"X_DRV_OC_FLT", kFaultCodeBase + 0, "Drive over-current", kK5Family},

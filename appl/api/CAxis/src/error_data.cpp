@@ -14,6 +14,7 @@
 namespace vela {
 namespace {
 
+// A deliberate copy lives in sim/vela/src/drive_faults.cpp: the simulator never borrows these tables.
 // One row of the fault table: the bit number is the row's position.
 struct FaultEntry {
     const char* stateName;  // empty: the bit is never asked for
