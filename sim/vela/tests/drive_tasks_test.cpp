@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
-#include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
-using vela::testing::slaveToml;
+using vela::testing::SimTest;
 
 constexpr uint32_t kSlave = 0;
 constexpr int32_t kIdleK5 = 0x0032007E;
@@ -22,9 +20,6 @@ constexpr double kRestartMs = 1000;
 
 class Tasks : public SimTest {
 protected:
-    void start(const char* model, const std::string& lines = "") {
-        ASSERT_NE(open(slaveToml("X", model, lines)), 0u);
-    }
     int32_t run(const char* function) {
         char buffer[200] = {};
         return BusRunFunction(function, buffer, kSlave, handle_);
@@ -35,17 +30,6 @@ protected:
         return status;
     }
     int32_t kill(int32_t first, int32_t end) { return BusKillTask(first, end, 0, kSlave, handle_); }
-    void set(const char* name, double value) { ASSERT_EQ(BusSetVar(name, value, kSlave, handle_), 0) << name; }
-    static double var(const char* name) {
-        double value = NAN;
-        EXPECT_EQ(velasim_get_var(kSlave, name, &value), 0) << name;
-        return value;
-    }
-    static int32_t state(const char* name) {
-        int32_t value = -1;
-        EXPECT_EQ(velasim_get_state(kSlave, name, &value), 0) << name;
-        return value;
-    }
 };
 
 // --- Task slots -------------------------------------------------------------------------
