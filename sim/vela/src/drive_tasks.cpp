@@ -103,11 +103,12 @@ public:
     }
 
 private:
-    // The status words, made whole (idle) where the store lacks them.
-    std::vector<double>& statusWords(Slave& slave) const {
+    // The status words, made whole where the store lacks them. A missing word reads
+    // as 0 and stays 0, which is not the idle word: its slot is busy until killed or reset.
+    static std::vector<double>& statusWords(Slave& slave) {
         std::vector<double>& words = slave.vars[kTaskStatus];
         if (words.size() < kSlotCount)
-            words.resize(kSlotCount, idle_);
+            words.resize(kSlotCount, 0.0);
         return words;
     }
 

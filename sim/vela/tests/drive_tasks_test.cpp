@@ -81,6 +81,29 @@ TEST_F(Tasks, ASlotBusyInTheNetworkFileIsNotGiven) {
     EXPECT_EQ(words()[1], kIdleK5);
 }
 
+// Words the network file leaves out read 0, before and after the drive runs a
+// function: 0 is not the idle word, so their slots stay busy until killed.
+TEST_F(Tasks, WordsMissingFromTheNetworkFileReadZeroBeforeAndAfterARun) {
+    start("K5", "[slave.vars]\ntask_st = [3276926, 3276926]");
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, 0, 0}));
+    EXPECT_EQ(run("User_Short"), 1);
+    EXPECT_EQ(run("User_Short"), 0);
+    EXPECT_EQ(run("User_Short"), -1) << "slots 2 and 3 are busy";
+    EXPECT_EQ(words()[2], 0);
+    EXPECT_EQ(words()[3], 0);
+    velasim_advance_ms(100);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, 0, 0}));
+    EXPECT_EQ(kill(2, 3), 0);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, kIdleK5, 0}));
+}
+
+TEST_F(Tasks, OneWordInTheNetworkFileLeavesNoSlotFree) {
+    start("M3", "[slave.vars]\ntask_st = 0");
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(run("User_Short"), -1);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+}
+
 TEST_F(Tasks, KillStopsTheSlotsOfItsRange) {
     start("K5R");
     ASSERT_EQ(run("User_Loop"), 1);
