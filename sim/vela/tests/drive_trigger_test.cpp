@@ -52,6 +52,22 @@ TEST_F(DriveTrigger, K5RCountsEachPositionPassed) {
            "PT.PulseCount");
 }
 
+// The drive brings its motion up to date before its trigger, so the one call
+// after a move already counts every position the move passed.
+TEST_F(DriveTrigger, CountsWhatAMotionPassedInTheCallThatSeesIt) {
+    start("K5R", "[slave.vars]\nin_xor = 0\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\n"
+                 "X_dcc = 100000\n");
+    ASSERT_EQ(state("X_ready"), 1);
+    set("PT.StartPosition", 100);
+    set("PT.EndPosition", 500);
+    set("PT.Interval", 100);
+    set("PT.Status", 1);
+    set("X_trg", 1000);
+    velasim_advance_ms(1000);  // the move ends after 200 ms
+    EXPECT_EQ(busVar("PT.PulseCount"), 5);
+    EXPECT_EQ(busVar("X_enc_pos"), 1000);
+}
+
 TEST_F(DriveTrigger, PositionsRunFromStartTowardEndInEitherOrder) {
     struct Case {
         double start, end, interval, to, count;
