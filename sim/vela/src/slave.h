@@ -48,6 +48,7 @@ struct Slave {
     bool hasState(std::string_view stateName) const;
 };
 
+// Inline, so that tests can build a slave without the library's internals.
 inline double Slave::var(std::string_view varName, double fallback) const {
     const auto found = vars.find(varName);
     if (found == vars.end() || found->second.empty())
@@ -87,9 +88,10 @@ inline bool Slave::hasState(std::string_view stateName) const {
 }
 
 // What a drive does beyond storing values. The network calls every behaviour of
-// a slave, in the order of its list (drive_behaviours.h), around each access; a hook that does not apply to a
-// behaviour keeps its default. Behaviours keep their own state in their object
-// and evaluate time in closed form from `nowMs` (the platform clock): no threads.
+// a slave, in the order of its list (drive_behaviours.h), around each access; a
+// hook that does not apply to a behaviour keeps its default. Behaviours keep
+// their own state in their object and evaluate time in closed form from `nowMs`
+// (the platform clock): no threads.
 // Hooks run under the simulator's lock: they must not call the bus operations
 // or the control interface (vela/sim.h).
 class DriveBehaviour {
