@@ -8,10 +8,10 @@
 // "ok" (0 = success), -1 from BusRunFunction, 0 from BusGetErrorCode and from
 // BusOpenNetwork. No exception leaves an operation.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "drive_word.h"
 #include "model_profiles.h"
 #include "network.h"
 #include "slave.h"
@@ -34,16 +34,6 @@ void copyText(const std::string& text, char* buffer, size_t size) {
     const size_t length = std::min(text.size(), size - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
-}
-
-// A drive word: the value truncated toward zero, its low 32 bits as a signed number.
-int32_t toWord(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    const double whole = std::trunc(value);
-    if (std::fabs(whole) >= 9.2e18)
-        return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
 }
 
 // One bus call from entry to its record, holding the simulator's lock throughout.
@@ -345,7 +335,7 @@ VELA_BUS_API(int32_t) BusGetWordArray(const char* name, int32_t* words, int32_t 
         std::vector<double> recorded;
         recorded.reserve(read->size());
         for (size_t i = 0; i < read->size(); ++i) {
-            words[i] = vela::sim::toWord((*read)[i]);
+            words[i] = static_cast<int32_t>(vela::sim::driveWord((*read)[i]));
             recorded.push_back(words[i]);
         }
         call.record().values = std::move(recorded);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "drive_behaviours.h"
 #include "network.h"
 #include "slave.h"
 #include "vela/platform.h"
@@ -169,15 +170,16 @@ private:
     std::map<int32_t, std::string> log_;              // entry number to text
 };
 
-const BehaviourRegistration kFaults(600, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave) {
     const ModelSet model = modelOf(slave);
     if ((model & (kK5Family | M3)) == 0)
         return nullptr;
     return std::make_unique<FaultBehaviour>(model);
-});
+}
 
-}  // namespace
-
+// A deliberate copy of the tables in appl/api/CAxis/src/error_data.cpp: the simulator never borrows them.
 const std::vector<DriveFault>& driveFaults() {
     static const std::vector<DriveFault> table{
         {"X_DRV_OC_FLT", kFaultCodeBase + 0, "Drive over-current", kK5Family},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "drive_word.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -22,13 +23,6 @@ inline std::optional<uint32_t> inputBit(double stateId) {
     if (!std::isfinite(stateId) || !(stateId >= 80.0))
         return std::nullopt;
     return static_cast<uint32_t>(std::fmod(std::trunc(stateId - 80.0), 32.0));
-}
-
-// A drive value as a 32-bit word: truncated, low 32 bits.
-inline uint32_t driveWord(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(value), 4294967296.0)));
 }
 
 // Whether the inversion bit of the input carrying `function` is set; false when no input carries it.

@@ -4,10 +4,11 @@
 #include <array>
 #include <deque>
 #include <charconv>
-#include <cmath>
 #include <memory>
 #include <string>
 
+#include "drive_behaviours.h"
+#include "drive_word.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -25,17 +26,6 @@ constexpr std::string_view kModuleOutputPrefix = "EO";
 
 // The name of a point, e.g. "EO3".
 std::string pointName(std::string_view prefix, int point) { return std::string(prefix) + std::to_string(point); }
-
-// The word as the module holds it: the value's integer part, cut to 32 bits.
-uint32_t wordOf(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double kWordRange = 4294967296.0;
-    double low = std::fmod(std::trunc(value), kWordRange);
-    if (low < 0)
-        low += kWordRange;
-    return static_cast<uint32_t>(low);
-}
 
 // The output number of an "EO" state name, or 0 when the name is not one.
 int moduleOutputNumber(std::string_view name) {
@@ -65,7 +55,7 @@ class ModuleOutputs final : public DriveBehaviour {
 public:
     void update(Slave& slave, double nowMs) override {
         (void)nowMs;
-        const uint32_t word = wordOf(slave.var(kOutputWord));
+        const uint32_t word = driveWord(slave.var(kOutputWord));
         for (int output = 1; output <= kModulePoints; ++output)
             slave.setState(moduleOutputNames()[static_cast<size_t>(output - 1)],
                            (word >> (output - 1)) & 1u ? 1 : 0);
@@ -76,7 +66,7 @@ public:
         if (output == 0)
             return;
         const uint32_t mask = uint32_t{1} << (output - 1);
-        uint32_t word = wordOf(slave.var(kOutputWord));
+        uint32_t word = driveWord(slave.var(kOutputWord));
         word = slave.state(name) == 1 ? word | mask : word & ~mask;
         slave.setVar(kOutputWord, static_cast<double>(static_cast<int32_t>(word)));
         update(slave, nowMs);
@@ -88,13 +78,13 @@ public:
     }
 };
 
-const BehaviourRegistration kModuleIo(610, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave) {
     if (slave.model != "RUNE")
         return nullptr;
     return std::make_unique<ModuleOutputs>();
-});
-
-}  // namespace
+}
 
 std::vector<DefaultState> ioDefaultStates() {
     // The rows refer to their names, so the names live as long as the process.

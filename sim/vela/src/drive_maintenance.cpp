@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "drive_behaviours.h"
 #include "drive_inputs.h"
 #include "drive_timing.h"
 #include "slave.h"
@@ -82,9 +83,10 @@ private:
     double restartEndMs_ = -std::numeric_limits<double>::infinity();
 };
 
-const BehaviourRegistration kMaintenance(400, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
-    return std::make_unique<Maintenance>(slave);
-});
-
 }  // namespace
+
+std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave) {
+    return std::make_unique<Maintenance>(slave);
+}
+
 }  // namespace vela::sim

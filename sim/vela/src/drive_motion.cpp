@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "drive_behaviours.h"
 #include "drive_timing.h"
 #include "motion_profile.h"
 #include "slave.h"
@@ -382,13 +383,12 @@ private:
     Published<int32_t> swUpper_{};
 };
 
-// After the servo (its ready states decide whether the axis may move), before the
-// position trigger (which counts the positions this one publishes).
-const BehaviourRegistration kMotion(300, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave) {
     if (slave.model == "RUNE")
         return nullptr;  // an I/O module has no axis
     return std::make_unique<Motion>(slave);
-});
+}
 
-}  // namespace
 }  // namespace vela::sim

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "drive_behaviours.h"
 #include "drive_faults.h"
 #include "drive_inputs.h"
 #include "drive_timing.h"
+#include "drive_word.h"
 #include "model_profiles.h"
 #include "slave.h"
 
@@ -143,12 +145,12 @@ private:
     int32_t driveReady_ = 0;
 };
 
-// Before the motion, which stops when the servo lets go.
-const BehaviourRegistration kServo(200, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave) {
     if (slave.model == "RUNE")
         return nullptr;  // an I/O module has no servo
     return std::make_unique<Servo>(slave);
-});
+}
 
-}  // namespace
 }  // namespace vela::sim

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drive_behaviours.h"
 #include "drive_functions.h"
 #include "slave.h"
 
@@ -102,11 +103,12 @@ public:
     }
 
 private:
-    // The status words, made whole (idle) where the store lacks them.
-    std::vector<double>& statusWords(Slave& slave) const {
+    // The status words, made whole where the store lacks them. A missing word reads
+    // as 0 and stays 0, which is not the idle word: its slot is busy until killed or reset.
+    static std::vector<double>& statusWords(Slave& slave) {
         std::vector<double>& words = slave.vars[kTaskStatus];
         if (words.size() < kSlotCount)
-            words.resize(kSlotCount, idle_);
+            words.resize(kSlotCount, 0.0);
         return words;
     }
 
@@ -124,10 +126,10 @@ private:
     double nextEndMs_ = std::numeric_limits<double>::infinity();
 };
 
-// First of the drive's behaviours: the others hear of started functions from it.
-const BehaviourRegistration kTaskSlots(100, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
-    return std::make_unique<TaskSlots>(slave.model == "M3");
-});
-
 }  // namespace
+
+std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave) {
+    return std::make_unique<TaskSlots>(slave.model == "M3");
+}
+
 }  // namespace vela::sim

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "drive_behaviours.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -173,16 +174,15 @@ private:
     double lastPosition_;
 };
 
-// After the motion behaviour, whose update moves "X_enc_pos".
-const BehaviourRegistration kTrigger(700, [](const Slave& slave) -> std::unique_ptr<DriveBehaviour> {
+}  // namespace
+
+std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave) {
     if (slave.model == "K5R")
         return std::make_unique<PositionTrigger>(slave, false);
     if (slave.model == "M3")
         return std::make_unique<PositionTrigger>(slave, true);
     return nullptr;
-});
-
-}  // namespace
+}
 
 std::vector<DefaultVariable> triggerDefaultVariables() {
     return {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "diagnostics.h"
+#include "drive_behaviours.h"
 #include "model_profiles.h"
 #include "network_file.h"
 
@@ -97,7 +98,7 @@ std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescriptio
         for (const auto& [name, value] : entry.states)
             slave->states.insert_or_assign(name, value);
         slave->failures = std::move(entry.failures);
-        slave->behaviours = makeBehaviours(*slave);
+        slave->behaviours = makeBehaviours(*slave, driveBehaviours());
         devices->slaves.push_back(std::move(slave));
     }
     return devices;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +34,7 @@ struct Slave {
     // States, 1 = on. A name absent here answers BUS_STATE_UNKNOWN.
     std::map<std::string, int32_t, std::less<>> states;
 
+    // Its behaviours, in the order they are asked (built by makeBehaviours).
     std::vector<std::unique_ptr<DriveBehaviour>> behaviours;
     // Failures injected by the network file or the control interface, first match wins.
     std::vector<FailureRule> failures;
@@ -48,10 +48,50 @@ struct Slave {
     bool hasState(std::string_view stateName) const;
 };
 
+// Inline, so that tests can build a slave without the library's internals.
+inline double Slave::var(std::string_view varName, double fallback) const {
+    const auto found = vars.find(varName);
+    if (found == vars.end() || found->second.empty())
+        return fallback;
+    return found->second.front();
+}
+
+inline void Slave::setVar(std::string_view varName, double value) {
+    auto found = vars.find(varName);
+    if (found == vars.end()) {
+        vars.emplace(std::string(varName), std::vector<double>{value});
+        return;
+    }
+    if (found->second.empty())
+        found->second.push_back(value);
+    else
+        found->second.front() = value;
+}
+
+inline int32_t Slave::state(std::string_view stateName, int32_t fallback) const {
+    const auto found = states.find(stateName);
+    return found == states.end() ? fallback : found->second;
+}
+
+inline void Slave::setState(std::string_view stateName, int32_t value) {
+    auto found = states.find(stateName);
+    if (found == states.end())
+        states.emplace(std::string(stateName), value);
+    else
+        found->second = value;
+}
+
+inline bool Slave::hasVar(std::string_view varName) const { return vars.find(varName) != vars.end(); }
+
+inline bool Slave::hasState(std::string_view stateName) const {
+    return states.find(stateName) != states.end();
+}
+
 // What a drive does beyond storing values. The network calls every behaviour of
-// a slave, in order, around each access; a hook that does not apply to a
-// behaviour keeps its default. Behaviours keep their own state in their object
-// and evaluate time in closed form from `nowMs` (the platform clock): no threads.
+// a slave, in the order of its list (drive_behaviours.h), around each access; a
+// hook that does not apply to a behaviour keeps its default. Behaviours keep
+// their own state in their object and evaluate time in closed form from `nowMs`
+// (the platform clock): no threads.
 // Hooks run under the simulator's lock: they must not call the bus operations
 // or the control interface (vela/sim.h).
 class DriveBehaviour {
@@ -117,17 +157,5 @@ public:
         return std::nullopt;
     }
 };
-
-// Behaviours register themselves with a static BehaviourRegistration in their own
-// file; each slave gets one fresh object of every registered behaviour that
-// accepts its model, in the order of `order` (low first), when its network loads.
-using BehaviourFactory = std::function<std::unique_ptr<DriveBehaviour>(const Slave&)>;
-
-struct BehaviourRegistration {
-    BehaviourRegistration(int order, BehaviourFactory factory);
-};
-
-// Every registered factory's behaviour for this slave (factories may return null to decline).
-std::vector<std::unique_ptr<DriveBehaviour>> makeBehaviours(const Slave& slave);
 
 }  // namespace vela::sim

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class Adapters : public SimTest {

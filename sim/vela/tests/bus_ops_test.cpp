@@ -1,13 +1,16 @@
 // The bus operations on the store: variables, arrays, words and states.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class BusOps : public SimTest {
@@ -84,6 +87,46 @@ TEST_F(BusOps, WordArraysTruncateTowardZero) {
     EXPECT_EQ(words[3], INT32_MIN);
     EXPECT_EQ(words[4], INT32_MAX);
     EXPECT_EQ(words[5], 0);
+}
+
+// Any value reads as its integer part's low 32 bits; what is not a number reads 0.
+TEST_F(BusOps, WordArraysKeepTheLow32BitsOfAnyValue) {
+    struct Case {
+        double value;
+        int32_t word;
+    };
+    const Case cases[] = {
+        {2147483648.0, INT32_MIN},            // 2^31
+        {-2147483648.0, INT32_MIN},
+        {-2147483649.0, INT32_MAX},
+        {4294967296.0, 0},                    // 2^32
+        {-4294967296.0, 0},
+        {4294967301.9, 5},                    // 2^32 + 5, its fraction dropped
+        {-4294967301.9, -5},
+        {9.2e18, -1650982912},                // 0x9D980000
+        {1e19, -1981284352},                  // 0x89E80000
+        {-1e19, 1981284352},                  // 0x76180000
+        {9223372036854775808.0, 0},           // 2^63
+        {1e300, 0},
+        {std::nan(""), 0},
+        {INFINITY, 0},
+        {-INFINITY, 0},
+    };
+    std::vector<double> values;
+    for (const Case& c : cases)
+        values.push_back(c.value);
+    const auto count = static_cast<int32_t>(values.size());
+    ASSERT_EQ(BusSetVarArray("words", values.data(), count, 0, handle_), 0);
+    std::vector<int32_t> words(values.size(), 7);
+    vela::testing::CallRecorder recorder;
+    ASSERT_EQ(BusGetWordArray("words", words.data(), count, 0, handle_), 0);
+    const auto recorded = recorder.calls("BusGetWordArray");
+    ASSERT_EQ(recorded.size(), 1u);
+    ASSERT_EQ(recorded[0].values.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(words[i], cases[i].word) << "value " << cases[i].value;
+        EXPECT_EQ(recorded[0].values[i], cases[i].word) << "recorded for " << cases[i].value;
+    }
 }
 
 TEST_F(BusOps, StatesReadAndWrite) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
 using vela::testing::Call;
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class Determinism : public SimTest {

@@ -7,27 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class DriveFaults : public SimTest {
 protected:
-    int32_t state(const char* name) {
-        int32_t value = -1;
-        const int32_t result = BusGetState(0, name, &value, handle_);
-        return result == 0 ? value : -result;
-    }
-
-    double var(const char* name) {
-        double value = 0;
-        EXPECT_EQ(BusGetVar(name, &value, 0, handle_), 0) << name;
-        return value;
-    }
-
     std::string logText(int32_t entry) {
         char text[256];
         std::memset(text, 'x', sizeof text);
@@ -46,14 +35,14 @@ TEST_F(DriveFaults, EachModelHasItsOwnFaultStatesOff) {
     for (const Case& c : {Case{"K5", "X_tmpovr", "X_OL"}, Case{"K6", "X_OL", "X_HM_Err"},
                           Case{"K5R", "X_HM_Err", "X_tmpovr"}, Case{"M3", "AL861", "X_pe"}}) {
         SCOPED_TRACE(c.model);
-        ASSERT_NE(open(slaveToml("X", c.model)), 0u);
-        EXPECT_EQ(state(c.present), 0);
-        EXPECT_EQ(state(c.absent), -BUS_STATE_UNKNOWN);
+        start(c.model);
+        EXPECT_EQ(busState(c.present), 0);
+        EXPECT_EQ(busState(c.absent), -BUS_STATE_UNKNOWN);
     }
 }
 
 TEST_F(DriveFaults, FaultCodesAndTextsOfTheModel) {
-    ASSERT_NE(open(slaveToml("X", "K5", "[slave.states]\nX_pe = 1\n")), 0u);
+    start("K5", "[slave.states]\nX_pe = 1\n");
     const uint32_t code = BusGetErrorCode(0, "X_pe", handle_);
     EXPECT_NE(code, 0u);
     EXPECT_NE(BusGetErrorCode(0, "X_Cur_Err", handle_), code);
@@ -66,7 +55,7 @@ TEST_F(DriveFaults, FaultCodesAndTextsOfTheModel) {
 }
 
 TEST_F(DriveFaults, AlarmCodesAreTheirHexNumbers) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     EXPECT_EQ(BusGetErrorCode(0, "AL7Ab", handle_), 0x7ABu);
     EXPECT_EQ(BusGetErrorCode(0, "ALEb1", handle_), 0xEB1u);
     char text[256] = {};
@@ -75,46 +64,46 @@ TEST_F(DriveFaults, AlarmCodesAreTheirHexNumbers) {
 }
 
 TEST_F(DriveFaults, RaisedAlarmsGoOnWithALMAndIntoTheLog) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
-    EXPECT_EQ(state("ALM"), 0);
-    EXPECT_EQ(var("X_log_last_num"), 0);
+    start("M3");
+    EXPECT_EQ(busState("ALM"), 0);
+    EXPECT_EQ(busVar("X_log_last_num"), 0);
     ASSERT_EQ(velasim_raise_alarm(0, "AL520", "Overload of the motor"), 0);
     ASSERT_EQ(velasim_raise_fault(0, "ALC10"), 0);
-    EXPECT_EQ(state("AL520"), 1);
-    EXPECT_EQ(state("ALC10"), 1);
-    EXPECT_EQ(state("ALM"), 1);
+    EXPECT_EQ(busState("AL520"), 1);
+    EXPECT_EQ(busState("ALC10"), 1);
+    EXPECT_EQ(busState("ALM"), 1);
     // The newest entry is numbered 31 above the counter.
-    EXPECT_EQ(var("X_log_last_num"), 2);
+    EXPECT_EQ(busVar("X_log_last_num"), 2);
     EXPECT_EQ(logText(32), "Overload of the motor");
     EXPECT_EQ(logText(33), "Alarm ALC10");
     EXPECT_EQ(logText(31), "<none>");
     EXPECT_EQ(logText(34), "<none>");
     // Raising an alarm that is on already logs nothing new.
     ASSERT_EQ(velasim_raise_fault(0, "ALC10"), 0);
-    EXPECT_EQ(var("X_log_last_num"), 2);
+    EXPECT_EQ(busVar("X_log_last_num"), 2);
 }
 
 TEST_F(DriveFaults, AlarmsFromTheNetworkFileAreLoggedAtTheFirstAccess) {
-    ASSERT_NE(open(slaveToml("X", "M3", "[slave.vars]\nX_log_last_num = 5\n[slave.states]\nAL024 = 1\n")), 0u);
-    EXPECT_EQ(state("ALM"), 1);
-    EXPECT_EQ(var("X_log_last_num"), 6);
+    start("M3", "[slave.vars]\nX_log_last_num = 5\n[slave.states]\nAL024 = 1\n");
+    EXPECT_EQ(busState("ALM"), 1);
+    EXPECT_EQ(busVar("X_log_last_num"), 6);
     EXPECT_EQ(logText(37), "Alarm AL024");
 }
 
 TEST_F(DriveFaults, LogTextsAreCutTo255Characters) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     const std::string longText(400, 'a');
     ASSERT_EQ(velasim_raise_alarm(0, "AL020", longText.c_str()), 0);
     EXPECT_EQ(logText(32), std::string(255, 'a'));
 }
 
 TEST_F(DriveFaults, TheLogKeepsItsNewest32Entries) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     for (int i = 0; i < 40; ++i) {
         ASSERT_EQ(velasim_raise_alarm(0, "AL020", std::to_string(i).c_str()), 0);
         ASSERT_EQ(velasim_set_state(0, "AL020", 0), 0);
     }
-    EXPECT_EQ(var("X_log_last_num"), 40);
+    EXPECT_EQ(busVar("X_log_last_num"), 40);
     EXPECT_EQ(logText(71), "39");
     EXPECT_EQ(logText(40), "8");
     EXPECT_EQ(logText(39), "<none>");
@@ -130,35 +119,35 @@ TEST_F(DriveFaults, RaisingOnlyWhatTheModelHas) {
     EXPECT_EQ(velasim_raise_fault(3, "AL020"), -1);
     EXPECT_EQ(velasim_raise_fault(0, nullptr), -1);
     EXPECT_EQ(velasim_raise_fault(0, "X_HM_Err"), 0);
-    EXPECT_EQ(state("X_HM_Err"), 1);
+    EXPECT_EQ(busState("X_HM_Err"), 1);
 }
 
 TEST_F(DriveFaults, ClearErrorClearsEveryFault) {
-    ASSERT_NE(open(slaveToml("X", "K5", "[slave.states]\nX_pe = 1\nX_OL = 1\n")), 0u);
+    start("K5", "[slave.states]\nX_pe = 1\nX_OL = 1\n");
     ASSERT_EQ(velasim_raise_fault(0, "X_Cur_Err"), 0);
     // The clear-error input (state id 83: bit 3 of the inversion mask) rises.
     ASSERT_EQ(BusSetVar("in_xor", 8, 0, handle_), 0);
-    EXPECT_EQ(state("X_pe"), 0);
-    EXPECT_EQ(state("X_Cur_Err"), 0);
-    EXPECT_EQ(state("X_OL"), 1);  // not a fault of this model
+    EXPECT_EQ(busState("X_pe"), 0);
+    EXPECT_EQ(busState("X_Cur_Err"), 0);
+    EXPECT_EQ(busState("X_OL"), 1);  // not a fault of this model
 }
 
 TEST_F(DriveFaults, ClearErrorAndResetClearTheAlarms) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     ASSERT_EQ(velasim_raise_fault(0, "AL024"), 0);
     ASSERT_EQ(BusSetVar("err.error_clear_flg", 1, 0, handle_), 0);
-    EXPECT_EQ(state("AL024"), 0);
-    EXPECT_EQ(state("ALM"), 0);
+    EXPECT_EQ(busState("AL024"), 0);
+    EXPECT_EQ(busState("ALM"), 0);
     EXPECT_EQ(logText(32), "Alarm AL024");  // the log is history: it stays
 
     ASSERT_EQ(velasim_raise_fault(0, "ALFB2"), 0);
     ASSERT_EQ(BusResetDrive(0, handle_), 0);
     velasim_advance_ms(10000);
-    EXPECT_EQ(state("ALFB2"), 0);
-    EXPECT_EQ(state("ALM"), 0);
+    EXPECT_EQ(busState("ALFB2"), 0);
+    EXPECT_EQ(busState("ALM"), 0);
     // Raised again after the clear, it is logged again.
     ASSERT_EQ(velasim_raise_fault(0, "ALFB2"), 0);
-    EXPECT_EQ(var("X_log_last_num"), 3);
+    EXPECT_EQ(busVar("X_log_last_num"), 3);
 }
 
 }  // namespace

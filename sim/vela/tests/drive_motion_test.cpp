@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
-using vela::testing::slaveToml;
+using vela::testing::SimTest;
 
 constexpr uint32_t kSlave = 0;
 constexpr double kReadyDelayMs = 100;
@@ -18,26 +18,10 @@ constexpr double kHomingMs = 1500;
 // The default K5-family drives carry the enable on input bit 1.
 constexpr double kEnableBit = 2;
 
+// Writes go over the bus (0.1 ms each); reads go through the control interface,
+// which brings the drive up to the current time without moving the clock.
 class Drive : public SimTest {
 protected:
-    // One slave "X" of the model, with extra lines for its table.
-    void start(const char* model, const std::string& lines = "") {
-        ASSERT_NE(open(slaveToml("X", model, lines)), 0u);
-    }
-
-    // Writes go over the bus (0.1 ms each); reads go through the control interface,
-    // which brings the drive up to the current time without moving the clock.
-    void set(const char* name, double value) { ASSERT_EQ(BusSetVar(name, value, kSlave, handle_), 0) << name; }
-    static double var(const char* name) {
-        double value = NAN;
-        EXPECT_EQ(velasim_get_var(kSlave, name, &value), 0) << name;
-        return value;
-    }
-    static int32_t state(const char* name) {
-        int32_t value = -1;
-        EXPECT_EQ(velasim_get_state(kSlave, name, &value), 0) << name;
-        return value;
-    }
     // Moves virtual time on to `ms` after `since`.
     static void at(double since, double ms) { velasim_advance_ms(since + ms - velasim_now_ms()); }
 

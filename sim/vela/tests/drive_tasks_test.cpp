@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
-#include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
-using vela::testing::slaveToml;
+using vela::testing::SimTest;
 
 constexpr uint32_t kSlave = 0;
 constexpr int32_t kIdleK5 = 0x0032007E;
@@ -22,9 +20,6 @@ constexpr double kRestartMs = 1000;
 
 class Tasks : public SimTest {
 protected:
-    void start(const char* model, const std::string& lines = "") {
-        ASSERT_NE(open(slaveToml("X", model, lines)), 0u);
-    }
     int32_t run(const char* function) {
         char buffer[200] = {};
         return BusRunFunction(function, buffer, kSlave, handle_);
@@ -35,17 +30,6 @@ protected:
         return status;
     }
     int32_t kill(int32_t first, int32_t end) { return BusKillTask(first, end, 0, kSlave, handle_); }
-    void set(const char* name, double value) { ASSERT_EQ(BusSetVar(name, value, kSlave, handle_), 0) << name; }
-    static double var(const char* name) {
-        double value = NAN;
-        EXPECT_EQ(velasim_get_var(kSlave, name, &value), 0) << name;
-        return value;
-    }
-    static int32_t state(const char* name) {
-        int32_t value = -1;
-        EXPECT_EQ(velasim_get_state(kSlave, name, &value), 0) << name;
-        return value;
-    }
 };
 
 // --- Task slots -------------------------------------------------------------------------
@@ -95,6 +79,29 @@ TEST_F(Tasks, ASlotBusyInTheNetworkFileIsNotGiven) {
     EXPECT_EQ(words()[1], 1);
     EXPECT_EQ(kill(1, 2), 0);
     EXPECT_EQ(words()[1], kIdleK5);
+}
+
+// Words the network file leaves out read 0, before and after the drive runs a
+// function: 0 is not the idle word, so their slots stay busy until killed.
+TEST_F(Tasks, WordsMissingFromTheNetworkFileReadZeroBeforeAndAfterARun) {
+    start("K5", "[slave.vars]\ntask_st = [3276926, 3276926]");
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, 0, 0}));
+    EXPECT_EQ(run("User_Short"), 1);
+    EXPECT_EQ(run("User_Short"), 0);
+    EXPECT_EQ(run("User_Short"), -1) << "slots 2 and 3 are busy";
+    EXPECT_EQ(words()[2], 0);
+    EXPECT_EQ(words()[3], 0);
+    velasim_advance_ms(100);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, 0, 0}));
+    EXPECT_EQ(kill(2, 3), 0);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{kIdleK5, kIdleK5, kIdleK5, 0}));
+}
+
+TEST_F(Tasks, OneWordInTheNetworkFileLeavesNoSlotFree) {
+    start("M3", "[slave.vars]\ntask_st = 0");
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(run("User_Short"), -1);
+    EXPECT_EQ(words(), (std::array<int32_t, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(Tasks, KillStopsTheSlotsOfItsRange) {

@@ -8,23 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
-using vela::testing::slaveToml;
+using vela::testing::SimTest;
 
 class DriveTrigger : public SimTest {
 protected:
-    void set(const char* name, double value) { ASSERT_EQ(BusSetVar(name, value, 0, handle_), 0) << name; }
-
-    double var(const char* name) {
-        double value = 0;
-        EXPECT_EQ(BusGetVar(name, &value, 0, handle_), 0) << name;
-        return value;
-    }
-
     // Puts the axis at `position`, as a motion that ends there would.
     void moveTo(double position) { ASSERT_EQ(velasim_set_var(0, "X_enc_pos", position), 0); }
 
@@ -37,13 +29,13 @@ protected:
         for (const Step& step : steps) {
             SCOPED_TRACE("to " + std::to_string(step.position));
             moveTo(step.position);
-            EXPECT_EQ(var(counter), step.count);
+            EXPECT_EQ(busVar(counter), step.count);
         }
     }
 };
 
 TEST_F(DriveTrigger, K5RCountsEachPositionPassed) {
-    ASSERT_NE(open(slaveToml("X", "K5R")), 0u);
+    start("K5R");
     set("PT.StartPosition", 100);
     set("PT.EndPosition", 500);
     set("PT.Interval", 100);
@@ -60,11 +52,27 @@ TEST_F(DriveTrigger, K5RCountsEachPositionPassed) {
            "PT.PulseCount");
 }
 
+// The drive brings its motion up to date before its trigger, so the one call
+// after a move already counts every position the move passed.
+TEST_F(DriveTrigger, CountsWhatAMotionPassedInTheCallThatSeesIt) {
+    start("K5R", "[slave.vars]\nin_xor = 0\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\n"
+                 "X_dcc = 100000\n");
+    ASSERT_EQ(state("X_ready"), 1);
+    set("PT.StartPosition", 100);
+    set("PT.EndPosition", 500);
+    set("PT.Interval", 100);
+    set("PT.Status", 1);
+    set("X_trg", 1000);
+    velasim_advance_ms(1000);  // the move ends after 200 ms
+    EXPECT_EQ(busVar("PT.PulseCount"), 5);
+    EXPECT_EQ(busVar("X_enc_pos"), 1000);
+}
+
 TEST_F(DriveTrigger, PositionsRunFromStartTowardEndInEitherOrder) {
     struct Case {
         double start, end, interval, to, count;
     };
-    ASSERT_NE(open(slaveToml("X", "K5R")), 0u);
+    start("K5R");
     for (const Case& c : {Case{500, 100, 100, 1000, 5}, Case{100, 500, -100, 1000, 5}, Case{100, 450, 100, 1000, 4},
                           Case{300, 900, 0, 1000, 1}, Case{0, 1e12, 1, 1e9, 1e9 + 1}}) {
         set("PT.Status", 0);
@@ -74,30 +82,30 @@ TEST_F(DriveTrigger, PositionsRunFromStartTowardEndInEitherOrder) {
         set("PT.Interval", c.interval);
         set("PT.Status", 1);
         moveTo(c.to);
-        EXPECT_EQ(var("PT.PulseCount"), c.count) << c.start << " " << c.end << " " << c.interval;
+        EXPECT_EQ(busVar("PT.PulseCount"), c.count) << c.start << " " << c.end << " " << c.interval;
     }
 }
 
 TEST_F(DriveTrigger, CountsOnlyWhileOnAndStartsOverWhenSwitchedOn) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     set("Pt230", 10);
     set("Pt232", 30);
     set("Pt231", 10);
     moveTo(50);
-    EXPECT_EQ(var("X_PT_PulseCount"), 0);
+    EXPECT_EQ(busVar("X_PT_PulseCount"), 0);
     set("X_PT_Enable", 1);
     moveTo(0);
-    EXPECT_EQ(var("X_PT_PulseCount"), 3);
+    EXPECT_EQ(busVar("X_PT_PulseCount"), 3);
     set("X_PT_Enable", 1);  // already on: the count goes on
     set("X_PT_Enable", 0);
     moveTo(50);
-    EXPECT_EQ(var("X_PT_PulseCount"), 3);
+    EXPECT_EQ(busVar("X_PT_PulseCount"), 3);
     set("X_PT_Enable", 1);
-    EXPECT_EQ(var("X_PT_PulseCount"), 0);
+    EXPECT_EQ(busVar("X_PT_PulseCount"), 0);
 }
 
 TEST_F(DriveTrigger, M3TableEntriesAreWrittenByTheirDriveFunctions) {
-    ASSERT_NE(open(slaveToml("X", "M3")), 0u);
+    start("M3");
     char buffer[200] = {};
     set("PT_Array_Index", 3);
     set("PT_Array_Data", 1234);
@@ -120,7 +128,7 @@ TEST_F(DriveTrigger, M3TableEntriesAreWrittenByTheirDriveFunctions) {
 }
 
 TEST_F(DriveTrigger, M3InTableModeCountsTheEntriesInUse) {
-    ASSERT_NE(open(slaveToml("X", "M3", "[slave.vars]\nPT_Pos_Table = [300, 100, 200, 50]\n")), 0u);
+    start("M3", "[slave.vars]\nPT_Pos_Table = [300, 100, 200, 50]\n");
     set("Pt233", 1);
     set("Pt235", 2);
     set("Pt236", 0);  // the range in either order: entries 0 to 2

@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class Failures : public SimTest {

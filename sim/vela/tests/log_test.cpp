@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace {
 

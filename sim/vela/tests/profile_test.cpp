@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 class Profiles : public SimTest {

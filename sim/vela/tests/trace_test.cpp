@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "vela/sim_fixture.h"
 
 namespace vela::simtest {
 namespace {
 
 using vela::testing::readTrace;
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 using vela::testing::TraceLine;
 

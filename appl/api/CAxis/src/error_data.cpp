@@ -14,9 +14,7 @@
 namespace vela {
 namespace {
 
-// The simulated network keeps its own copy of the fault and alarm tables on purpose:
-// it stands in for the drives and must not borrow the library's view of them.
-
+// A deliberate copy lives in sim/vela/src/drive_faults.cpp: the simulator never borrows these tables.
 // One row of the fault table: the bit number is the row's position.
 struct FaultEntry {
     const char* stateName;  // empty: the bit is never asked for
