@@ -12,7 +12,7 @@
 
 namespace {
 
-using vela::simtest::SimTest;
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
 // Sets an environment variable for the life of the object, and removes it afterwards.
