@@ -160,8 +160,9 @@ TEST_F(Events, AFileWithoutEventsServesTheSameCalls) {
         BusGetState(1, "ALM", &state, handle_);
         std::vector<std::string> seen;
         for (const auto& call : recorder.calls())
-            seen.push_back(call.op + " " + call.name + " " + std::to_string(call.value) + " " +
-                           std::to_string(call.state) + " " + std::to_string(call.result));
+            if (call.op != "BusOpenNetwork")  // each open has a handle of its own
+                seen.push_back(call.op + " " + call.name + " " + std::to_string(call.value) + " " +
+                               std::to_string(call.state) + " " + std::to_string(call.result));
         return seen;
     };
     const auto without = run(kNetwork);
