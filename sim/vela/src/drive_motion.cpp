@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "drive_motion.h"
+#include "limit_switch.h"
 #include "drive_timing.h"
 #include "motion_profile.h"
 #include "slave.h"

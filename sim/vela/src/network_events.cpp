@@ -7,7 +7,7 @@
 
 #include "call_log.h"
 #include "drive_faults.h"
-#include "drive_motion.h"
+#include "limit_switch.h"
 #include "network.h"
 
 namespace vela::sim {

@@ -1,5 +1,5 @@
-// The motion of the simulated drives, seen from outside the drive: what a timed
-// event of the network does to it.
+// The hardware limit switches of the simulated drives, as a timed event of the
+// network throws one (the motion behaviour, drive_motion.cpp, acts on it).
 #pragma once
 
 #include "slave.h"
