@@ -19,6 +19,10 @@ test: build
 
 # Opens the Pendra console on the default simulated network (VELA_ROOT unset: the
 # default root of the build). Without a display it says how to get one and stops.
+# SCENARIO=<name> opens it on a ready-made scenario instead (docs/scenarios.md).
+SCENARIO ?=
+SCENARIO_ROOTS := $(BUILD_DIR)/share/vela/scenarios
+
 run:
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
 	  echo "make run: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."; \
@@ -27,7 +31,15 @@ run:
 	  exit 2; \
 	fi
 	@$(MAKE) --no-print-directory build
+ifeq ($(SCENARIO),)
 	@$(BUILD_DIR)/bin/Pendra
+else
+	@if [ ! -d "$(SCENARIO_ROOTS)/$(SCENARIO)" ]; then \
+	  echo "make run: there is no scenario \"$(SCENARIO)\"; there are: $$(ls $(SCENARIO_ROOTS) | tr '\n' ' ')"; \
+	  exit 2; \
+	fi
+	@VELA_ROOT="$(SCENARIO_ROOTS)/$(SCENARIO)" $(BUILD_DIR)/bin/Pendra
+endif
 
 clean:
 	rm -rf build

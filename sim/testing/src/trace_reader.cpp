@@ -48,6 +48,8 @@ private:
     void field(const std::string& key, Call& call) {
         if (key == "op") {
             call.op = string();
+        } else if (key == "action") {
+            call.action = string();
         } else if (key == "name") {
             call.name = string();
         } else if (key == "text") {

@@ -1,12 +1,13 @@
 // The 26 bus operations over the simulated network.
 //
-// Every call takes one path: it costs its bus time, is checked (armed or
-// injected failure, handle, link, slave position, a slave that does not answer,
-// a slow slave's first reads), lets the slave's behaviours bring it up to the
-// current time, does its work in the store and the behaviours, and ends as one
-// record in the call log and the trace. Failures give -1 where the result is
-// "ok" (0 = success), -1 from BusRunFunction, 0 from BusGetErrorCode and from
-// BusOpenNetwork. No exception leaves an operation.
+// Every call takes one path: it costs its bus time, lets the timed events due
+// by then take effect, is checked (armed or injected failure, handle, link,
+// slave position, a slave that does not answer, a slow slave's first reads),
+// lets the slave's behaviours bring it up to the current time, does its work in
+// the store and the behaviours, and ends as one record in the call log and the
+// trace. Failures give -1 where the result is "ok" (0 = success), -1 from
+// BusRunFunction, 0 from BusGetErrorCode and from BusOpenNetwork. No exception
+// leaves an operation.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -43,6 +44,8 @@ public:
         platform::advanceVirtualClock(kCallCostMs);
         record_.op = op;
         record_.tMs = platform::nowMs();
+        // The world changes before the call is served: events due by now first.
+        applyDueEvents(sim_, record_.tMs);
         armedFailure_ = sim_.countCall();
     }
 

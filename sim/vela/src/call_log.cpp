@@ -117,6 +117,10 @@ std::string traceLine(const CallRecord& call) {
         appendKey(line, "slave");
         appendInteger(line, *call.slave);
     }
+    if (call.action) {
+        appendKey(line, "action");
+        appendString(line, *call.action);
+    }
     if (call.name) {
         appendKey(line, "name");
         appendString(line, *call.name);

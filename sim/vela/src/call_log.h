@@ -14,11 +14,12 @@
 
 namespace vela::sim {
 
-// One bus call; fields the call does not have stay empty and are left out of the trace.
+// One bus call (or timed event); fields it does not have stay empty and are left out of the trace.
 struct CallRecord {
     double tMs = 0;
     const char* op = "";
     std::optional<int64_t> slave;
+    std::optional<std::string> action;  // a timed event's action ("raise_alarm")
     std::optional<std::string> name;
     std::optional<double> value;
     std::optional<std::vector<double>> values;
@@ -37,6 +38,8 @@ class CallLog {
 public:
     // Records the call when recording is on and appends it to the trace when VELA_TRACE is set.
     void add(CallRecord call);
+    // A timed event of the network: traced like a call, but not a call, so not recorded.
+    void addEvent(const CallRecord& event) { writeTrace(event); }
 
     // Starting clears the record; stopping keeps it readable but adds nothing more.
     void setRecording(bool on);

@@ -237,6 +237,15 @@ std::vector<DefaultState> faultDefaultStates() {
 
 std::vector<DefaultVariable> faultDefaultVariables() { return {{M3, kLogCounter, {0}}}; }
 
+bool isFaultOf(std::string_view model, std::string_view state) {
+    const ModelInfo* info = findModel(model);
+    if (info == nullptr)
+        return false;
+    if (info->bit == M3)
+        return alarmCode(state).has_value();
+    return findFault(info->bit, state) != nullptr;
+}
+
 bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText,
                 double nowMs) {
     for (auto& behaviour : slave.behaviours)

@@ -7,6 +7,7 @@
 // Positions: the profile runs in the drive's physical counts, where the ends of
 // travel are; the positions the drive reports (and its targets and software
 // limits) are physical + offset, the offset being moved by homing and set zero.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "drive_behaviours.h"
+#include "limit_switch.h"
 #include "drive_timing.h"
 #include "motion_profile.h"
 #include "slave.h"
@@ -159,6 +161,25 @@ public:
     void reset(Slave& slave, double nowMs) override {
         halt(slave, nowMs);
         slave.setState(kHomed, 0);
+        publish(slave, nowMs);
+    }
+
+    // The limit input of one side came on. Where the motion heads decides whether it
+    // runs into the switch: a jog or target on that side is cut short.
+    void limitSwitchHit(Slave& slave, LimitSide side, double nowMs) {
+        const bool positive = side == LimitSide::Positive;
+        const double position = profile_.position(nowMs);
+        const double heading = profile_.finalPosition() - position;
+        if (!homingEndMs_ && (positive ? heading > 0.0 : heading < 0.0)) {
+            goal_ = Goal{};
+            profile_.stop(nowMs, killDeceleration(slave));
+        }
+        const double end = positive ? std::max(profile_.finalPosition(), position)
+                                    : std::min(profile_.finalPosition(), position);
+        slave.setVar(positive ? kTravelMax : kTravelMin, end);
+        readSettings(slave);
+        // On from the moment of the hit, while the axis still slows down past the switch.
+        slave.setState(positive ? names_.hwLimitPositive : names_.hwLimitNegative, 1);
         publish(slave, nowMs);
     }
 
@@ -389,6 +410,18 @@ std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave) {
     if (slave.model == "RUNE")
         return nullptr;  // an I/O module has no axis
     return std::make_unique<Motion>(slave);
+}
+
+bool hitLimitSwitch(Slave& slave, LimitSide side, double nowMs) {
+    for (auto& behaviour : slave.behaviours)
+        behaviour->update(slave, nowMs);
+    for (auto& behaviour : slave.behaviours) {
+        if (auto* motion = dynamic_cast<Motion*>(behaviour.get())) {
+            motion->limitSwitchHit(slave, side, nowMs);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace vela::sim

@@ -7,6 +7,7 @@
 #include "drive_behaviours.h"
 #include "model_profiles.h"
 #include "network_file.h"
+#include "vela/platform.h"
 
 namespace vela::sim {
 namespace {
@@ -81,8 +82,12 @@ bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, 
 
 namespace {
 
-std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description) {
+std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description,
+                                      double nowMs) {
     auto devices = std::make_shared<Devices>();
+    devices->events.start(nowMs);
+    for (NetworkEvent& event : description.events)
+        devices->events.add(std::move(event));
     devices->path = path;
     devices->text = description.text;
     for (SlaveDescription& entry : description.slaves) {
@@ -131,7 +136,7 @@ BusHandle openNetwork(Simulator& sim, const std::string& path) {
     const bool unchanged = sim.lastDevices && description.error.empty() && sim.lastDevices->path == path &&
                            sim.lastDevices->text == description.text;
     if (!unchanged)
-        sim.lastDevices = buildDevices(path, description);
+        sim.lastDevices = buildDevices(path, description, platform::nowMs());
     if (description.error.empty())
         logEvent([&] { return openedText(path, *sim.lastDevices, unchanged); });
     auto network = std::make_unique<Network>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "network_events.h"
 #include "slave.h"
 #include "vela/bus.h"
 
@@ -23,6 +24,10 @@ struct Devices {
     std::string text;
     std::vector<std::unique_ptr<Slave>> slaves;  // by position; never moved once built
     bool linkUp = true;
+    // The file's timed events (and those added through the control interface),
+    // counted from the open that built the devices: like the devices, the story
+    // goes on across a reopen of the unchanged file.
+    EventSchedule events;
 };
 
 struct Network {
@@ -52,6 +57,7 @@ struct Simulator {
     std::shared_ptr<Devices> lastDevices;
     BusHandle lastHandle = 0;
     std::string lastLoadError;
+    std::string lastEventError;  // why the control interface refused the last event
     // Bus calls still to go until the armed failure; 0 when none is armed.
     uint64_t callsUntilFailure = 0;
     std::vector<OperationFailure> operationFailures;

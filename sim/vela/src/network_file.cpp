@@ -13,6 +13,7 @@
 #include <toml++/toml.h>
 
 #include "model_profiles.h"
+#include "network_file_events.h"
 #include "operations.h"
 
 namespace vela::sim {
@@ -40,8 +41,11 @@ public:
     std::vector<SlaveDescription> read(const toml::table& root) const {
         std::vector<SlaveDescription> slaves;
         for (auto&& [key, node] : root) {
+            if (key.str() == "event")
+                continue;  // read by readEvents, once the slaves are known
             if (key.str() != "slave")
-                fail(key.source(), std::string(key.str()), "unknown key (a network file holds [[slave]] tables)");
+                fail(key.source(), std::string(key.str()),
+                     "unknown key (a network file holds [[slave]] and [[event]] tables)");
             const toml::array* list = node.as_array();
             if (list == nullptr || !list->is_array_of_tables())
                 fail(node.source(), "slave", "must be an array of tables, written [[slave]]");
@@ -221,6 +225,21 @@ private:
     std::string path_;
 };
 
+// The [[event]] tables, checked against the slaves they name.
+std::vector<NetworkEvent> readEvents(const toml::table& root, const std::vector<SlaveDescription>& slaves,
+                                     const std::string& path) {
+    const toml::node* events = root.get("event");
+    if (events == nullptr)
+        return {};
+    std::vector<SlaveIdentity> identities;
+    for (const SlaveDescription& slave : slaves)
+        identities.push_back({slave.name, slave.model});
+    EventsRead read = readEventTables(*events, identities, path);
+    if (!read.error.empty())
+        throw FileError{read.error};
+    return std::move(read.events);
+}
+
 }  // namespace
 
 NetworkDescription readNetworkFile(const std::string& path) {
@@ -240,7 +259,9 @@ NetworkDescription readNetworkFile(const std::string& path) {
     }
     try {
         const toml::table root = toml::parse(description.text, path);
-        description.slaves = Reader(path).read(root);
+        std::vector<SlaveDescription> slaves = Reader(path).read(root);
+        description.events = readEvents(root, slaves, path);
+        description.slaves = std::move(slaves);
     } catch (const toml::parse_error& parseError) {
         std::ostringstream message;
         message << path << ':' << parseError.source().begin.line << ": syntax: " << parseError.description();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "network_events.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -22,6 +23,8 @@ struct SlaveDescription {
 
 struct NetworkDescription {
     std::vector<SlaveDescription> slaves;
+    // The [[event]] tables, their slaves resolved to positions, repeats written out.
+    std::vector<NetworkEvent> events;
     // "file:line: key: what" when the file is bad; the slaves are then empty.
     std::string error;
     // The file's text as read ("" when there is no file).

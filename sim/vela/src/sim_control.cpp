@@ -241,6 +241,34 @@ VELA_SIM_API(void) velasim_reset_adapters(void) {
     sim.reportedAdapterCount.reset();
 }
 
+VELA_SIM_API(int32_t) velasim_add_event(const char* event) {
+    return guarded(kFailed, [&] {
+        Simulator& sim = simulator();
+        std::lock_guard<std::mutex> lock(sim.mutex);
+        if (event == nullptr || !sim.network) {
+            sim.lastEventError =
+                event == nullptr ? "velasim_add_event: no event given" : "velasim_add_event: no network is open";
+            return kFailed;
+        }
+        std::vector<vela::sim::SlaveIdentity> slaves;
+        for (const auto& slave : sim.network->slaves())
+            slaves.push_back({slave->name, slave->model});
+        vela::sim::EventsRead read = vela::sim::readEventText(event, slaves, "velasim_add_event");
+        sim.lastEventError = read.error;
+        if (!read.error.empty())
+            return kFailed;
+        for (vela::sim::NetworkEvent& added : read.events)
+            sim.network->devices->events.add(std::move(added));
+        return 0;
+    });
+}
+
+VELA_SIM_API(const char*) velasim_last_event_error(void) {
+    Simulator& sim = simulator();
+    std::lock_guard<std::mutex> lock(sim.mutex);
+    return sim.lastEventError.c_str();
+}
+
 VELA_SIM_API(void) velasim_advance_ms(double milliseconds) {
     vela::platform::advanceVirtualClock(milliseconds);
 }

@@ -45,6 +45,7 @@ struct Call {
     double tMs = 0;
     std::string op;
     int64_t slave = -1;
+    std::string action;  // a timed event's action (trace lines with op "event")
     std::string name;
     double value = 0;
     std::vector<double> values;

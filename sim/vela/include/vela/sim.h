@@ -112,6 +112,21 @@ VELA_SIM_API(int32_t) velasim_raise_fault(uint32_t slave, const char* state);
  */
 VELA_SIM_API(int32_t) velasim_raise_alarm(uint32_t slave, const char* alarm, const char* logText);
 
+/* --- Timed events ------------------------------------------------------------ */
+
+/**
+ * Adds a timed event to the open network, written as the keys of one [[event]]
+ * table of the network file, e.g. "at_ms = 8000\nslave = \"Y\"\nraise_alarm = \"AL024\"".
+ * at_ms counts from the same moment as the file's events (the BusOpenNetwork that
+ * built the devices); an event whose time has passed takes effect at the next bus
+ * call. Among events of the same time it comes after those already there.
+ * 0, or -1 when no network is open or the event is wrong (velasim_last_event_error
+ * says why).
+ */
+VELA_SIM_API(int32_t) velasim_add_event(const char* event);
+/** Why the last velasim_add_event was refused ("velasim_add_event:line: key: what"), "" after a success. */
+VELA_SIM_API(const char*) velasim_last_event_error(void);
+
 /* --- Time ------------------------------------------------------------------ */
 
 /** Moves virtual time forward (no effect on the real clock). */

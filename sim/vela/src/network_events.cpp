@@ -1,0 +1,117 @@
+// Timed events: kept in time order per set of devices and applied at the bus
+// call that first comes at or after their time, with the drives brought up to
+// that time first, through the same operations the control interface uses.
+#include "network_events.h"
+
+#include <algorithm>
+
+#include "call_log.h"
+#include "drive_faults.h"
+#include "limit_switch.h"
+#include "network.h"
+
+namespace vela::sim {
+namespace {
+
+void bringUpToDate(Slave& slave, double nowMs) {
+    for (auto& behaviour : slave.behaviours)
+        behaviour->update(slave, nowMs);
+}
+
+// Does what the event says to the devices; false when it could not act (no such slave).
+bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord& record) {
+    if (event.action == EventAction::Link) {
+        devices.linkUp = event.value != 0;
+        record.state = event.value;
+        return true;
+    }
+    if (!event.slave || *event.slave >= devices.slaves.size())
+        return false;
+    Slave& slave = *devices.slaves[*event.slave];
+    bringUpToDate(slave, nowMs);
+    switch (event.action) {
+    case EventAction::RaiseFault:
+        record.name = event.name;
+        return raiseFault(slave, event.name, std::nullopt, nowMs);
+    case EventAction::RaiseAlarm:
+        record.name = event.name;
+        record.text = event.logText;
+        return raiseFault(slave, event.name, event.logText, nowMs);
+    case EventAction::ClearFaults:
+        for (auto& behaviour : slave.behaviours)
+            behaviour->faultsCleared(slave, nowMs);
+        return true;
+    case EventAction::Answers:
+        slave.answers = event.value != 0;
+        record.state = event.value;
+        return true;
+    case EventAction::SetVar:
+        record.name = event.name;
+        if (event.values.size() == 1)
+            record.value = event.values.front();
+        else
+            record.values = event.values;
+        slave.vars.insert_or_assign(event.name, event.values);
+        return true;
+    case EventAction::SetState:
+        record.name = event.name;
+        record.state = event.value;
+        slave.setState(event.name, event.value);
+        return true;
+    case EventAction::HitLimit:
+        record.text = event.value != 0 ? "positive" : "negative";
+        return hitLimitSwitch(slave, event.value != 0 ? LimitSide::Positive : LimitSide::Negative, nowMs);
+    case EventAction::Link:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string_view actionName(EventAction action) {
+    switch (action) {
+    case EventAction::RaiseFault: return "raise_fault";
+    case EventAction::RaiseAlarm: return "raise_alarm";
+    case EventAction::ClearFaults: return "clear_faults";
+    case EventAction::Link: return "link";
+    case EventAction::Answers: return "answers";
+    case EventAction::SetVar: return "set_var";
+    case EventAction::SetState: return "set_state";
+    case EventAction::HitLimit: return "hit_limit";
+    }
+    return "";
+}
+
+void EventSchedule::add(NetworkEvent event) {
+    // Never before an event that already took effect: a late event is simply due.
+    const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
+                                        event.atMs,
+                                        [](double atMs, const NetworkEvent& other) { return atMs < other.atMs; });
+    events_.insert(place, std::move(event));
+}
+
+std::optional<NetworkEvent> EventSchedule::takeDue(double nowMs) {
+    if (next_ >= events_.size() || originMs_ + events_[next_].atMs > nowMs)
+        return std::nullopt;
+    return events_[next_++];
+}
+
+void applyDueEvents(Simulator& sim, double nowMs) {
+    if (!sim.lastDevices)
+        return;
+    Devices& devices = *sim.lastDevices;
+    while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs)) {
+        CallRecord record;
+        record.tMs = nowMs;
+        record.op = "event";
+        if (event->slave)
+            record.slave = *event->slave;
+        record.action = std::string(actionName(event->action));
+        const bool applied = apply(devices, *event, nowMs, record);
+        record.result = applied ? 0 : -1;
+        sim.log.addEvent(record);
+    }
+}
+
+}  // namespace vela::sim

@@ -1,0 +1,312 @@
+// The [[event]] tables: when (at_ms, every_ms, count), on which slave, and one
+// action. Every mistake names the place, the key and what is wrong, like the rest
+// of the network file.
+#include "network_file_events.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include "drive_faults.h"
+
+namespace vela::sim {
+namespace {
+
+// More repeats than a rehearsal needs would only fill memory.
+constexpr int64_t kMaxRepeats = 100000;
+
+constexpr const char* kActions =
+    "raise_fault, raise_alarm, clear_faults, link, answers, set_var, set_state or hit_limit";
+
+struct EventError {
+    std::string message;
+};
+
+class EventReader {
+public:
+    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path)
+        : slaves_(slaves), path_(std::move(path)) {}
+
+    std::vector<NetworkEvent> readAll(const toml::node& node) const {
+        const toml::array* list = node.as_array();
+        if (list == nullptr || !list->is_array_of_tables())
+            fail(node.source(), "event", "must be an array of tables, written [[event]]");
+        std::vector<NetworkEvent> events;
+        for (size_t i = 0; i < list->size(); ++i)
+            read(*list->get(i)->as_table(), "event[" + std::to_string(i) + "]", events);
+        return events;
+    }
+
+    // One event's keys; appends its events (several for a repeat or a table of values).
+    void read(const toml::table& table, const std::string& prefix, std::vector<NetworkEvent>& out) const {
+        std::optional<double> atMs;
+        std::optional<double> everyMs;
+        std::optional<int64_t> count;
+        const toml::node* slaveNode = nullptr;
+        const toml::node* logTextNode = nullptr;
+        const toml::node* actionNode = nullptr;
+        std::string actionKey;
+        for (auto&& [keyObject, node] : table) {
+            const std::string key(keyObject.str());
+            const std::string where = prefix + "." + key;
+            if (key == "at_ms") {
+                atMs = number(node, where, 0.0);
+            } else if (key == "every_ms") {
+                everyMs = number(node, where, 0.0);
+                if (*everyMs <= 0.0)
+                    fail(node.source(), where, "must be above 0");
+            } else if (key == "count") {
+                count = integer(node, where, 1, kMaxRepeats);
+            } else if (key == "slave") {
+                slaveNode = &node;
+            } else if (key == "log_text") {
+                logTextNode = &node;
+            } else if (isAction(key)) {
+                if (actionNode != nullptr)
+                    fail(keyObject.source(), where, "one action per event (this one already has " + actionKey + ")");
+                actionNode = &node;
+                actionKey = key;
+            } else {
+                fail(keyObject.source(), where,
+                     std::string("unknown key (expected at_ms, slave, every_ms, count, log_text or one action: ") +
+                         kActions + ")");
+            }
+        }
+        if (!atMs)
+            fail(table.source(), prefix + ".at_ms", "missing (milliseconds after the network was opened)");
+        if (actionNode == nullptr)
+            fail(table.source(), prefix, std::string("no action (expected one of ") + kActions + ")");
+        if (everyMs.has_value() != count.has_value())
+            fail(table.source(), prefix + (everyMs ? ".count" : ".every_ms"),
+                 "every_ms and count repeat an event together: give both or neither");
+
+        NetworkEvent event;
+        event.atMs = *atMs;
+        const SlaveIdentity* slave = nullptr;
+        if (actionKey == "link") {
+            if (slaveNode != nullptr)
+                fail(slaveNode->source(), prefix + ".slave", "the link belongs to the whole network: give no slave");
+        } else {
+            if (slaveNode == nullptr)
+                fail(table.source(), prefix + ".slave", "missing (a slave's name or position)");
+            event.slave = resolveSlave(*slaveNode, prefix + ".slave");
+            slave = &slaves_[*event.slave];
+        }
+        if (logTextNode != nullptr) {
+            if (actionKey != "raise_alarm")
+                fail(logTextNode->source(), prefix + ".log_text", "only a raise_alarm has a log text");
+            event.logText = text(*logTextNode, prefix + ".log_text");
+        }
+        std::vector<NetworkEvent> actions = readAction(*actionNode, prefix + "." + actionKey, actionKey, slave, event);
+        const int64_t repeats = count.value_or(1);
+        for (int64_t k = 0; k < repeats; ++k) {
+            for (NetworkEvent action : actions) {
+                action.atMs += static_cast<double>(k) * everyMs.value_or(0.0);
+                out.push_back(std::move(action));
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const toml::source_region& where, const std::string& key, const std::string& what) const {
+        std::ostringstream message;
+        message << path_ << ':' << where.begin.line << ": " << key << ": " << what;
+        throw EventError{message.str()};
+    }
+
+    static bool isAction(const std::string& key) {
+        return key == "raise_fault" || key == "raise_alarm" || key == "clear_faults" || key == "link" ||
+               key == "answers" || key == "set_var" || key == "set_state" || key == "hit_limit";
+    }
+
+    // The action's own value, checked against the slave's model; one event per
+    // variable or state for set_var and set_state.
+    std::vector<NetworkEvent> readAction(const toml::node& node, const std::string& where, const std::string& key,
+                                         const SlaveIdentity* slave, NetworkEvent event) const {
+        if (key == "raise_fault" || key == "raise_alarm") {
+            event.action = key == "raise_fault" ? EventAction::RaiseFault : EventAction::RaiseAlarm;
+            event.name = text(node, where);
+            if (key == "raise_alarm" && slave->model != "M3")
+                fail(node.source(), where, "alarms belong to M3 drives; this slave is a " + slave->model +
+                                               " (use raise_fault)");
+            if (!isFaultOf(slave->model, event.name))
+                fail(node.source(), where,
+                     "\"" + event.name + "\" is no " + (slave->model == "M3" ? "alarm" : "fault") + " of a " +
+                         slave->model + " drive");
+            return {event};
+        }
+        if (key == "clear_faults") {
+            if (node.value_exact<bool>() != true)
+                fail(node.source(), where, "expected true (there is nothing else to say)");
+            event.action = EventAction::ClearFaults;
+            return {event};
+        }
+        if (key == "link") {
+            const std::string value = text(node, where);
+            if (value != "down" && value != "up")
+                fail(node.source(), where, "expected \"down\" or \"up\", found \"" + value + "\"");
+            event.action = EventAction::Link;
+            event.value = value == "up" ? 1 : 0;
+            return {event};
+        }
+        if (key == "answers") {
+            const auto value = node.value_exact<bool>();
+            if (!value)
+                fail(node.source(), where, "expected true or false, found " + typeName(node));
+            event.action = EventAction::Answers;
+            event.value = *value ? 1 : 0;
+            return {event};
+        }
+        if (key == "hit_limit") {
+            const std::string value = text(node, where);
+            if (value != "positive" && value != "negative")
+                fail(node.source(), where, "expected \"positive\" or \"negative\", found \"" + value + "\"");
+            if (slave->model == "RUNE")
+                fail(node.source(), where, "an I/O module (RUNE) has no axis and no limit inputs");
+            event.action = EventAction::HitLimit;
+            event.value = value == "positive" ? 1 : 0;
+            return {event};
+        }
+        const toml::table* table = node.as_table();
+        if (table == nullptr)
+            fail(node.source(), where, "must be a table, e.g. " + key + " = { X_acc = 5 }");
+        if (table->empty())
+            fail(node.source(), where, "names no " + std::string(key == "set_var" ? "variable" : "state"));
+        std::vector<NetworkEvent> events;
+        for (auto&& [nameObject, value] : *table) {
+            const std::string at = where + "." + std::string(nameObject.str());
+            NetworkEvent entry = event;
+            entry.name = std::string(nameObject.str());
+            if (key == "set_var") {
+                entry.action = EventAction::SetVar;
+                entry.values = numbers(value, at);
+            } else {
+                entry.action = EventAction::SetState;
+                entry.value = static_cast<int32_t>(
+                    integer(value, at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+            }
+            events.push_back(std::move(entry));
+        }
+        return events;
+    }
+
+    uint32_t resolveSlave(const toml::node& node, const std::string& where) const {
+        if (const auto position = node.value_exact<int64_t>()) {
+            if (*position < 0 || static_cast<size_t>(*position) >= slaves_.size())
+                fail(node.source(), where,
+                     "no slave at position " + std::to_string(*position) + " (the file has " +
+                         std::to_string(slaves_.size()) + ")");
+            return static_cast<uint32_t>(*position);
+        }
+        const auto name = node.value_exact<std::string>();
+        if (!name)
+            fail(node.source(), where, "expected a slave's name or position, found " + typeName(node));
+        std::optional<uint32_t> found;
+        for (size_t i = 0; i < slaves_.size(); ++i) {
+            if (slaves_[i].name != *name)
+                continue;
+            if (found)
+                fail(node.source(), where, "two slaves are named \"" + *name + "\": give the position instead");
+            found = static_cast<uint32_t>(i);
+        }
+        if (!found)
+            fail(node.source(), where, "no slave is named \"" + *name + "\"");
+        return *found;
+    }
+
+    std::string text(const toml::node& node, const std::string& where) const {
+        const auto value = node.value_exact<std::string>();
+        if (!value)
+            fail(node.source(), where, "expected a string, found " + typeName(node));
+        return *value;
+    }
+
+    double number(const toml::node& node, const std::string& where, std::optional<double> lowest = {}) const {
+        double value = 0.0;
+        if (const auto whole = node.value_exact<int64_t>())
+            value = static_cast<double>(*whole);
+        else if (const auto real = node.value_exact<double>())
+            value = *real;
+        else
+            fail(node.source(), where, "expected a number, found " + typeName(node));
+        if (!std::isfinite(value))
+            fail(node.source(), where, "must be a finite number");
+        if (lowest && value < *lowest)
+            fail(node.source(), where, "must not be below " + std::to_string(static_cast<int64_t>(*lowest)));
+        return value;
+    }
+
+    std::vector<double> numbers(const toml::node& node, const std::string& where) const {
+        const toml::array* list = node.as_array();
+        if (list == nullptr)
+            return {number(node, where)};
+        if (list->empty())
+            fail(node.source(), where, "needs at least one value");
+        std::vector<double> values;
+        for (const toml::node& element : *list)
+            values.push_back(number(element, where));
+        return values;
+    }
+
+    int64_t integer(const toml::node& node, const std::string& where, int64_t lowest, int64_t highest) const {
+        const auto value = node.value_exact<int64_t>();
+        if (!value)
+            fail(node.source(), where, "expected an integer, found " + typeName(node));
+        if (*value < lowest || *value > highest)
+            fail(node.source(), where, "must lie between " + std::to_string(lowest) + " and " + std::to_string(highest));
+        return *value;
+    }
+
+    static std::string typeName(const toml::node& node) {
+        switch (node.type()) {
+            case toml::node_type::table: return "a table";
+            case toml::node_type::array: return "an array";
+            case toml::node_type::string: return "a string";
+            case toml::node_type::integer: return "an integer";
+            case toml::node_type::floating_point: return "a floating-point number";
+            case toml::node_type::boolean: return "a boolean";
+            case toml::node_type::date: return "a date";
+            case toml::node_type::time: return "a time";
+            case toml::node_type::date_time: return "a date-time";
+            case toml::node_type::none: break;
+        }
+        return "nothing";
+    }
+
+    const std::vector<SlaveIdentity>& slaves_;
+    std::string path_;
+};
+
+}  // namespace
+
+EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIdentity>& slaves,
+                           const std::string& path) {
+    EventsRead read;
+    try {
+        read.events = EventReader(slaves, path).readAll(events);
+    } catch (const EventError& error) {
+        read.events.clear();
+        read.error = error.message;
+    }
+    return read;
+}
+
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves,
+                         const std::string& where) {
+    EventsRead read;
+    try {
+        const toml::table table = toml::parse(text, where);
+        EventReader(slaves, where).read(table, "event", read.events);
+    } catch (const toml::parse_error& parseError) {
+        std::ostringstream message;
+        message << where << ':' << parseError.source().begin.line << ": syntax: " << parseError.description();
+        read.error = message.str();
+    } catch (const EventError& error) {
+        read.events.clear();
+        read.error = error.message;
+    }
+    return read;
+}
+
+}  // namespace vela::sim
