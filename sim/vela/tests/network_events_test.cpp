@@ -15,6 +15,7 @@ namespace vela::simtest {
 namespace {
 
 using vela::testing::readTrace;
+using vela::testing::SimTest;
 using vela::testing::slaveToml;
 using vela::testing::TraceLine;
 

@@ -17,7 +17,7 @@ protected:
     // Connects with the events added to the slave's file and notes when the network opened.
     void connectWithEvents(int32_t model, const std::string& events) {
         CallRecorder bus;
-        ASSERT_TRUE(connect(model, VELA_UNIT_DEGREE, events));
+        ASSERT_NE(connect(model, events), nullptr);
         const auto opens = bus.calls("BusOpenNetwork");
         ASSERT_EQ(opens.size(), 1u);
         openedMs_ = opens[0].tMs;
