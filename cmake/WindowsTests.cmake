@@ -38,7 +38,7 @@ set(VELA_WINE_OPEN_FAILURES_sim_tests
 set(VELA_WINE_OPEN_FAILURES_pendra_tests
   "ConsoleCommands.DisablePausesBeforeItsLineAndRefreshesTheButtons" "ConsoleCommands.EnableHomeMoveOnTheSimulatedDrive"
   "ConsoleCommands.UpdateButtonStatesFallsBackWhenNotConnected" "ConsoleStatus.LampsGoDarkWhenTheConnectionGoes"
-  "ConsoleStatus.LampsShowTheSelectedAxisOnly")
+  "ConsoleStatus.LampsShowTheSelectedAxisOnly" "ConsoleCommands.ServoAndLimitButtonsFollowTheSelectedAxis")
 
 # The wine server and display start before the first test under wine and end
 # after the last one (tools/wine-run). Added once, by the first test that needs them.
