@@ -22,23 +22,9 @@ set(VELA_WINE_LINUX_ONLY_sim_tests
   "NetworkFile.TheDefaultRootLoadsCleanly"
 )
 
-# Tests that fail under wine and whose cause is not found yet: a moving or
-# homing simulated drive, servo enable and the link break give other answers in
-# the Windows build (an optimised build: Release, where Linux tests Debug).
-# Open on the issue of Windows parity; each leaves this list when it is fixed.
-set(VELA_WINE_OPEN_FAILURES_axis_tests
-  "Commands.M3ServoOffClearsTheEnable" "Commands.M3ServoOnAttemptsEveryStepAndReportsAFailedOne"
-  "Commands.ResetAnsweredOnlyAtTheLastPollGives30" "EndToEnd.TheSecondAxisMovesOnItsOwn"
-  "ErrorData.MessageTextUnavailableGives37" "Trigger.M3DrivePulsesAtItsIntervalPositions"
-  "Waits.AConditionFirstSeenAfterTheLimitIsATimeOut" "Waits.MoveOverWithTheServoOffOnlyLooksAtTheCommandedVelocity")
-set(VELA_WINE_OPEN_FAILURES_sim_tests
-  "BusOps.BrokenLinkFailsEveryAccessUntilRestored" "Determinism.SameScriptSameBus"
-  "Drive.ANewTargetReplansFromWhereTheMotionIs" "Drive.HomingWithTheServoOffDoesNothing"
-  "Drive.JogRunsAtItsVelocityAndStopsAtTheKillDeceleration" "Moves/Trapezoid.PositionAndVelocityAtAnyInstant/*")
-set(VELA_WINE_OPEN_FAILURES_pendra_tests
-  "ConsoleCommands.DisablePausesBeforeItsLineAndRefreshesTheButtons" "ConsoleCommands.EnableHomeMoveOnTheSimulatedDrive"
-  "ConsoleCommands.UpdateButtonStatesFallsBackWhenNotConnected" "ConsoleStatus.LampsGoDarkWhenTheConnectionGoes"
-  "ConsoleStatus.LampsShowTheSelectedAxisOnly" "ConsoleCommands.ServoAndLimitButtonsFollowTheSelectedAxis")
+# Tests that fail under wine for a cause not found yet go in a list
+# VELA_WINE_OPEN_FAILURES_<program>, left out as the Linux-only ones are, each
+# until it is fixed. None is open now.
 
 # The wine server and display start before the first test under wine and end
 # after the last one (tools/wine-run). Added once, by the first test that needs them.

@@ -18,7 +18,10 @@ namespace vela::testing {
 // C:\ and the registry. Windows: the real C:\ARVEN\dce and C:\Vorlin\dce and
 // the real registry (HKLM in its 32-bit view, HKCU), where the library looks;
 // what was there is saved and put back. On both, path() is a temporary folder
-// of the root's own for other files (traces and the like).
+// of the root's own for other files (traces and the like), and the simulator
+// forgets the devices it kept from earlier network files, so the first open in
+// the root builds them from the root's file even when an earlier root wrote the
+// same text at the same path.
 class TempRoot {
 public:
     TempRoot();

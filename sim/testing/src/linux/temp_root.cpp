@@ -10,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "vela/sim.h"
+
 namespace fs = std::filesystem;
 
 namespace vela::testing {
@@ -47,6 +49,9 @@ TempRoot::TempRoot() : saved_(std::make_unique<Saved>()) {
     setenv("VELA_ROOT", path_.c_str(), 1);
     addRegistryKey("HKLM", "software\\korel");
     addRegistryKey("HKLM", "software\\ARVEN TEKVANO\\Vorlin");
+    // A fresh root has fresh devices. The path of the root is new here anyway, so
+    // the simulator would build them anew; forgetting them keeps both systems alike.
+    velasim_forget_devices();
 }
 
 TempRoot::~TempRoot() {

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "vela/sim.h"
+
 namespace fs = std::filesystem;
 
 namespace vela::testing {
@@ -159,6 +161,11 @@ TempRoot::TempRoot() : saved_(std::make_unique<Saved>()) {
         removeNetwork(rootChoice);
     addRegistryKey("HKLM", kToolKeys[0]);
     addRegistryKey("HKLM", kToolKeys[1]);
+    // A fresh root has fresh devices. Every root writes its network file at the same
+    // path, C:\ARVEN\dce\ethercat.dce, so a root that writes the same text as an
+    // earlier one would otherwise reopen the earlier root's devices as they were left
+    // (moved, enabled, homed, the link broken).
+    velasim_forget_devices();
 }
 
 TempRoot::~TempRoot() {
