@@ -60,6 +60,13 @@ if(TARGET platform_tests)
   endif()
 endif()
 
+# The version query on Linux, which reads the resource from the PE file itself.
+# Windows asks the system (GetFileVersionInfo), tested on the real calls by
+# WindowsVersion.* and DazoVariant.* under appl/api/CAxis/tests/windows.
+if(WIN32)
+  return()
+endif()
+
 # The version query's tests, alone in their folder. They all place and remove the one
 # Dazo.dll beside the program, so they never run at the same time.
 set(VELA_VERSION_TESTS
@@ -73,12 +80,6 @@ target_compile_definitions(version_tests PRIVATE VELA_DAZO_TEST_DLLS="${VELA_DAZ
 set_target_properties(version_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/version_tests)
 if(TARGET dazo_test_dlls)
   add_dependencies(version_tests dazo_test_dlls)
-endif()
-if(WIN32)
-  # The program runs from its own folder: its libraries go beside it.
-  add_custom_command(TARGET version_tests POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:version_tests> $<TARGET_FILE_DIR:version_tests>
-    COMMAND_EXPAND_LISTS)
 endif()
 gtest_discover_tests(version_tests
   PROPERTIES ENVIRONMENT "VELA_VIRTUAL_CLOCK=1" RESOURCE_LOCK dazo_dll_beside_version_tests

@@ -10,10 +10,19 @@ function(vela_set_warnings target)
   endif()
 endfunction()
 
-# A GoogleTest program of the suite; tests run on the virtual clock.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsTests.cmake)
+endif()
+
+# A GoogleTest program of the suite; tests run on the virtual clock. Cross-built
+# for Windows, the program runs under wine as one test (WindowsTests.cmake).
 function(vela_add_test target)
   add_executable(${target} ${ARGN})
   vela_set_warnings(${target})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "VELA_VIRTUAL_CLOCK=1" DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    vela_add_wine_suite(${target})
+  else()
+    gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "VELA_VIRTUAL_CLOCK=1" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -9,7 +9,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/WindowsImportByOrdinal.cmake)
 # stand-ins; on Windows those are the real services, which these tests use.
 option(VELA_BUILD_WINE_TESTS "Build the tests of the Windows programs (run under wine)" ${PROJECT_IS_TOP_LEVEL})
 
-set(VELA_DIST_DIR ${PROJECT_BINARY_DIR}/dist CACHE PATH "Folder of the Windows deliverables")
 
 if(VELA_BUILD_WINE_TESTS)
   if(NOT VELA_BUILD_TESTS)

@@ -1,76 +1,8 @@
 #include "vela/sim_testing.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "vela/sim.h"
 
-namespace fs = std::filesystem;
-
 namespace vela::testing {
-namespace {
-
-std::string networkFolder(int rootChoice) {
-    return rootChoice == 1 ? "C/Vorlin/dce" : "C/ARVEN/dce";
-}
-
-std::string keyFolder(const std::string& hive, const std::string& key) {
-    std::string path = "registry/" + hive + "/" + key;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
-}  // namespace
-
-TempRoot::TempRoot() {
-    if (const char* previous = std::getenv("VELA_ROOT")) {
-        previousRoot_ = previous;
-        hadPreviousRoot_ = true;
-    }
-    std::string pattern = (fs::temp_directory_path() / "vela-root-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary root folder");
-    path_ = pattern;
-    setenv("VELA_ROOT", path_.c_str(), 1);
-    addRegistryKey("HKLM", "software\\korel");
-    addRegistryKey("HKLM", "software\\ARVEN TEKVANO\\Vorlin");
-}
-
-TempRoot::~TempRoot() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    if (hadPreviousRoot_)
-        setenv("VELA_ROOT", previousRoot_.c_str(), 1);
-    else
-        unsetenv("VELA_ROOT");
-}
-
-void TempRoot::addRegistryKey(const std::string& hive, const std::string& key) {
-    fs::create_directories(fs::path(path_) / keyFolder(hive, key));
-}
-
-void TempRoot::removeRegistryKey(const std::string& hive, const std::string& key) {
-    fs::remove_all(fs::path(path_) / keyFolder(hive, key));
-}
-
-void TempRoot::writeNetwork(const std::string& toml, int rootChoice) {
-    writeFile(networkFolder(rootChoice) + "/ethercat.dce", toml);
-}
-
-void TempRoot::removeNetwork(int rootChoice) {
-    fs::remove(fs::path(path_) / networkFolder(rootChoice) / "ethercat.dce");
-}
-
-void TempRoot::writeFile(const std::string& relativePath, const std::string& text) {
-    const fs::path file = fs::path(path_) / relativePath;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::string slaveToml(const std::string& name, const std::string& model, const std::string& extra) {
     return "[[slave]]\nname = \"" + name + "\"\nmodel = \"" + model + "\"\n" + extra + "\n";

@@ -2,6 +2,7 @@
 // directly: no bus time, no failure injection, no record.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "network.h"
 #include "operations.h"
@@ -83,6 +84,13 @@ VELA_SIM_API(int32_t) velasim_set_link(int32_t up) {
         sim.network->devices->linkUp = up != 0;
         return 0;
     });
+}
+
+VELA_SIM_API(void) velasim_forget_devices(void) {
+    Simulator& sim = simulator();
+    std::lock_guard<std::mutex> lock(sim.mutex);
+    // The open network holds its own reference; only a reopen stops finding them.
+    sim.lastDevices.reset();
 }
 
 VELA_SIM_API(int32_t) velasim_set_var(uint32_t slave, const char* name, double value) {
@@ -217,9 +225,11 @@ VELA_SIM_API(void) velasim_clear_failures(void) {
     sim.callsUntilFailure = 0;
     sim.operationFailures.clear();
     // The last devices, open or not: a reopen of the same file must not bring rules back.
-    if (sim.lastDevices)
-        for (auto& slave : sim.lastDevices->slaves)
-            slave->failures.clear();
+    // The open network's devices too, which are others once the last ones were forgotten.
+    for (vela::sim::Devices* devices : {sim.lastDevices.get(), sim.network ? sim.network->devices.get() : nullptr})
+        if (devices != nullptr)
+            for (auto& slave : devices->slaves)
+                slave->failures.clear();
 }
 
 VELA_SIM_API(int32_t) velasim_set_answers(uint32_t slave, int32_t answers) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vela/sim_fixture.h"
@@ -254,6 +255,54 @@ TEST_F(BusOps, ReopeningAChangedFileBuildsTheDrivesAnew) {
     double value = 0;
     EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
     EXPECT_EQ(value, 6.0);
+}
+
+TEST_F(BusOps, AfterForgettingTheDevicesTheUnchangedFileBuildsThemAnew) {
+    ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
+    ASSERT_EQ(velasim_set_link(0), 0);
+    ASSERT_EQ(BusCloseNetwork(handle_, 0), 0);
+    velasim_forget_devices();
+    handle_ = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
+    ASSERT_NE(handle_, 0u);
+    double value = 0;
+    EXPECT_EQ(BusCheckLink(handle_), 0);
+    EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
+    EXPECT_EQ(value, 5.0);
+}
+
+TEST_F(BusOps, AnOpenNetworkKeepsItsDevicesWhenTheyAreForgotten) {
+    ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
+    ASSERT_EQ(velasim_fail(0, "BusGetState", nullptr, -1), 0);
+    velasim_forget_devices();
+    double value = 0;
+    EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
+    EXPECT_EQ(value, 99.0);
+    // Clearing the failures reaches the open devices, no longer the last ones kept.
+    int32_t state = 0;
+    EXPECT_NE(BusGetState(0, "I3", &state, handle_), 0);
+    velasim_clear_failures();
+    EXPECT_EQ(BusGetState(0, "I3", &state, handle_), 0);
+    EXPECT_EQ(state, 1);
+}
+
+// Each test root starts from the devices of its own file, also where an earlier
+// root left devices from the same text at the same path (on Windows every root
+// writes the real C:\ARVEN\dce).
+TEST_F(BusOps, ANewRootBuildsTheDrivesAnewFromTheSameText) {
+    const std::string text = slaveToml("X", "K5", "[slave.vars]\nX_acc = 5\n");
+    ASSERT_NE(open(text), 0u);
+    ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
+    ASSERT_EQ(velasim_set_link(0), 0);
+    ASSERT_EQ(BusCloseNetwork(handle_, 0), 0);
+    handle_ = 0;
+    vela::testing::TempRoot next;
+    next.writeNetwork(text);
+    handle_ = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
+    ASSERT_NE(handle_, 0u);
+    double value = 0;
+    EXPECT_EQ(BusCheckLink(handle_), 0);
+    EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
+    EXPECT_EQ(value, 5.0);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_P(BadNetworkFile, OpensEmptyAndNamesFileLineAndKey) {
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(velasim_slave_count(), 0);
     const std::string message = velasim_last_load_error();
-    const std::string file = root_.path() + "/C/ARVEN/dce/ethercat.dce";
+    const std::string file = root_.networkFile();
     EXPECT_EQ(message.rfind(file + ":" + std::to_string(bad.line) + ": ", 0), 0u) << message;
     EXPECT_NE(message.find(bad.key), std::string::npos) << message;
     EXPECT_NE(printed.find(message), std::string::npos) << printed;

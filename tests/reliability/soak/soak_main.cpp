@@ -12,9 +12,6 @@
 //
 // Exit status 0 when the run held, 1 when the heap grew or the library stopped
 // answering, 2 for bad arguments.
-#include <malloc.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +33,13 @@
 #include "vela/sim.h"
 #include "vela/sim_testing.h"
 
-// Present when the program runs under the address sanitizer, whose allocator
-// the C library's malloc statistics do not see.
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+#include "memory.h"
 
 namespace {
 
 using namespace pendra;
+using soak::Memory;
+using soak::measure;
 
 constexpr double kMsPerHour = 3600.0 * 1000.0;
 // The run settles (first connect, first homing, every lazily made table) before
@@ -50,7 +47,7 @@ constexpr double kMsPerHour = 3600.0 * 1000.0;
 constexpr double kSettleMs = 10.0 * 60.0 * 1000.0;
 // Growth of the heap in use that still counts as flat: allocator slack, a failure
 // rule still pending in the simulator, the longest log kept by the host.
-constexpr long kFlatHeapBytes = 512 * 1024;
+constexpr long long kFlatHeapBytes = 512 * 1024;
 // The host keeps the log as an edit box with a limit would: its newest lines.
 constexpr size_t kLogLinesKept = 200;
 
@@ -105,25 +102,6 @@ private:
     std::map<int, std::vector<std::string>> combos_;
     std::map<int, int> selections_;
 };
-
-struct Memory {
-    long heapBytes = 0;
-    long residentKb = 0;
-};
-
-Memory measure() {
-    Memory memory;
-    if (__sanitizer_get_current_allocated_bytes != nullptr)
-        memory.heapBytes = static_cast<long>(__sanitizer_get_current_allocated_bytes());
-    else
-        memory.heapBytes = static_cast<long>(mallinfo2().uordblks);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    memory.residentKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
-    return memory;
-}
 
 // Two drives: "X", a K5 with a screw (linear set-up), and "Y", an M3.
 std::string soakNetwork() {
@@ -211,16 +189,16 @@ public:
         if (first_.heapBytes == 0 && last.heapBytes == 0)
             std::printf("soak: heap in use not visible: the allocator is not the C library's (valgrind?)\n");
         else
-            std::printf("soak: heap in use %ld bytes after settling, %ld bytes at the end (%+ld)\n",
+            std::printf("soak: heap in use %lld bytes after settling, %lld bytes at the end (%+lld)\n",
                         first_.heapBytes, last.heapBytes, last.heapBytes - first_.heapBytes);
-        std::printf("soak: resident size %ld kB after settling, %ld kB at the end (%+ld)\n", first_.residentKb,
+        std::printf("soak: resident size %lld kB after settling, %lld kB at the end (%+lld)\n", first_.residentKb,
                     last.residentKb, last.residentKb - first_.residentKb);
         if (!answers) {
             std::printf("soak: FAILED: the library does not answer after the run\n");
             return 1;
         }
         if (last.heapBytes - first_.heapBytes > kFlatHeapBytes) {
-            std::printf("soak: FAILED: the heap grew by more than %ld bytes\n", kFlatHeapBytes);
+            std::printf("soak: FAILED: the heap grew by more than %lld bytes\n", kFlatHeapBytes);
             return 1;
         }
         std::printf("soak: OK\n");

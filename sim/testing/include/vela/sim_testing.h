@@ -3,14 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vela::testing {
 
-// A fresh root folder (VELA_ROOT) for one test: registry keys, network files.
-// The previous VELA_ROOT comes back when it goes.
+// A fresh root for one test: the registry keys of the configuration tool in
+// HKLM and nothing else, no network files. Roots nest; the state before a root
+// comes back when it goes.
+//
+// Linux: a temporary folder that becomes VELA_ROOT, holding the stand-ins for
+// C:\ and the registry. Windows: the real C:\ARVEN\dce and C:\Vorlin\dce and
+// the real registry (HKLM in its 32-bit view, HKCU), where the library looks;
+// what was there is saved and put back. On both, path() is a temporary folder
+// of the root's own for other files (traces and the like), and the simulator
+// forgets the devices it kept from earlier network files, so the first open in
+// the root builds them from the root's file even when an earlier root wrote the
+// same text at the same path.
 class TempRoot {
 public:
     TempRoot();
@@ -28,13 +39,16 @@ public:
     // Writes ethercat.dce into the folder of root choice 0 (C:\ARVEN\dce) or 1 (C:\Vorlin\dce).
     void writeNetwork(const std::string& toml, int rootChoice = 0);
     void removeNetwork(int rootChoice = 0);
-    // Any file under the root, by a path relative to it.
+    // The network file of a root choice as the simulator opens and names it.
+    std::string networkFile(int rootChoice = 0) const;
+    // Any file under the root, by a path relative to it; a first folder of one
+    // letter is that drive ("C/ARVEN/dce/x" is C:\ARVEN\dce\x).
     void writeFile(const std::string& relativePath, const std::string& text);
 
 private:
     std::string path_;
-    std::string previousRoot_;
-    bool hadPreviousRoot_ = false;
+    struct Saved;  // what the root replaced, per operating system
+    std::unique_ptr<Saved> saved_;
 };
 
 // A [[slave]] table of a network file, with extra lines (e.g. "[slave.vars]\nX_acc = 5").

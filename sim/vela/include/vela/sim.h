@@ -41,6 +41,13 @@ VELA_SIM_API(const char*) velasim_last_load_error(void);
  * file start with it up. 0 or -1.
  */
 VELA_SIM_API(int32_t) velasim_set_link(int32_t up);
+/**
+ * Forgets the devices kept from the last network file: the next BusOpenNetwork
+ * builds every slave anew from its file, as for a changed file, even when the
+ * file is unchanged. A network open now keeps its devices until it is closed or
+ * replaced. For tests that start afresh where an earlier one wrote the same file.
+ */
+VELA_SIM_API(void) velasim_forget_devices(void);
 
 /* --- Variables and states (no failure injection, not recorded) ---------- */
 
