@@ -3,7 +3,7 @@
 PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps build test run clean fuzz soak docs
+.PHONY: all deps build test run clean fuzz soak docs format format-check
 
 all: build
 
@@ -43,6 +43,17 @@ endif
 
 clean:
 	rm -rf build
+
+# The code's layout, written down in .clang-format: `make format` applies it,
+# `make format-check` (run by CI) fails on any file that differs from it.
+FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+format:
+	@tools/install-deps.sh format
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@tools/install-deps.sh format
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 # Installs the build of PRESET into PREFIX (libraries, headers, CMake package,
 # pkg-config files, the default root, the console, docs and examples). The

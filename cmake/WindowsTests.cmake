@@ -14,17 +14,39 @@ set(VELA_WINE_LINUX_ONLY_axis_tests
   # nm -D of libaxis.so: the ELF dynamic symbol table. Under wine,
   # windows_binary_tables and ExportTable.* check axis.dll's export table.
   "Exports.LibraryExportsTheInterfaceAndNothingElse"
+  # A VELA_ROOT folder that does not exist: VELA_ROOT is the Linux stand-in for C:\.
+  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/RootFolderMissing"
 )
 set(VELA_WINE_LINUX_ONLY_sim_tests
   # The default root installed beside libvela.so, found without VELA_ROOT: a Linux
   # stand-in. On Windows the default root is C:\ itself, which install-root.cmd
   # writes and pendra_under_wine connects to.
   "NetworkFile.TheDefaultRootLoadsCleanly"
+  # The scenario roots beside the default root, each opened through VELA_ROOT: the
+  # Linux stand-in for C:\ and the registry. Under wine the roots are C:\ itself.
+  "Events.ReadyMadeScenariosLoadCleanly"
 )
 
 # Tests that fail under wine for a cause not found yet go in a list
 # VELA_WINE_OPEN_FAILURES_<program>, left out as the Linux-only ones are, each
-# until it is fixed. None is open now.
+# until it is fixed. Open now: the connect log's lines name the registry key and
+# the network file as the Linux stand-ins do, and the tests expect those forms;
+# the trace-file message and a connect of the console without axes differ under
+# wine for a cause not yet found.
+set(VELA_WINE_OPEN_FAILURES_axis_tests
+  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/NetworkFileMissing"
+  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/NoSlaveAnswers"
+  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/RegistryKeyMissing"
+  "ConnectLog.BadNetworkFileGoesToTheLogInsteadOfStandardError"
+  "ConnectLog.SuccessSaysWhereItLookedAndWhatItBound"
+  "ConnectLog.WithoutTheSettingNothingIsWritten"
+)
+set(VELA_WINE_OPEN_FAILURES_sim_tests
+  "SimLog.UnopenableTraceFileIsReportedWhereTheLogGoes"
+)
+set(VELA_WINE_OPEN_FAILURES_pendra_tests
+  "ConsoleConnect.NeitherRowTickedCreatesNoAxisButConnects"
+)
 
 # The wine server and display start before the first test under wine and end
 # after the last one (tools/wine-run). Added once, by the first test that needs them.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing; quiet when all are there.
-# Usage: tools/install-deps.sh [linux|console|fuzz|windows]...
+# Usage: tools/install-deps.sh [linux|console|fuzz|format|windows]...
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
@@ -11,6 +11,7 @@ for group in "$@"; do
     linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;
     console) packages+=(qt6-base-dev xvfb xauth x11-utils fonts-arphic-uming) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    format) packages+=(clang-format) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac

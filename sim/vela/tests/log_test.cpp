@@ -28,14 +28,14 @@ private:
 };
 
 std::string textOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path);  // text mode: the log has the system's line ends
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SimLog : public SimTest {
 protected:
     std::string logPath() const { return root_.path() + "/sim.log"; }
-    std::string networkPath() const { return root_.path() + "/C/ARVEN/dce/ethercat.dce"; }
+    std::string networkPath() const { return root_.networkFile(); }
 };
 
 TEST_F(SimLog, OpeningSaysWhichFileAndWhatItHolds) {

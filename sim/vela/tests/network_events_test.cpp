@@ -216,7 +216,7 @@ TEST_P(BadEventFile, OpensWithoutSlavesAndNamesFileLineAndKey) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(velasim_slave_count(), 0);
     const std::string message = velasim_last_load_error();
-    const std::string file = root_.path() + "/C/ARVEN/dce/ethercat.dce";
+    const std::string file = root_.networkFile();
     // Twelve lines of slaves come before the event.
     EXPECT_EQ(message.rfind(file + ":" + std::to_string(12 + bad.line) + ": " + bad.key + ": ", 0), 0u) << message;
 }
@@ -264,7 +264,7 @@ TEST_F(Events, ReadyMadeScenariosLoadCleanly) {
     ASSERT_TRUE(std::filesystem::is_directory(scenarios)) << scenarios;
     int found = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scenarios)) {
-        setenv("VELA_ROOT", entry.path().c_str(), 1);
+        setenv("VELA_ROOT", entry.path().string().c_str(), 1);
         handle_ = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
         EXPECT_STREQ(velasim_last_load_error(), "") << entry.path();
         EXPECT_GT(velasim_slave_count(), 0) << entry.path();
