@@ -49,9 +49,8 @@ static int show_outputs(AxisHandle x, const char* when) {
 }
 
 static int inputs_and_outputs(AxisHandle x) {
-    return show_inputs(x) && show_outputs(x, "at start") &&
-           ok("set output 1", VELA_SetOutput(x, 1)) && ok("set output 3", VELA_SetOutput(x, 3)) &&
-           show_outputs(x, "1 and 3 set") &&
+    return show_inputs(x) && show_outputs(x, "at start") && ok("set output 1", VELA_SetOutput(x, 1)) &&
+           ok("set output 3", VELA_SetOutput(x, 3)) && show_outputs(x, "1 and 3 set") &&
            ok("toggle output 3", VELA_ToggleOutput(x, 3)) && ok("clear output 1", VELA_ClearOutput(x, 1)) &&
            show_outputs(x, "all off again");
 }

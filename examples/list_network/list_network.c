@@ -48,8 +48,8 @@ int main(void) {
         VELA_GetVel(axes[i], &vel);
         VELA_GetAcc(axes[i], &acc);
         VELA_GetFeedbackPos(axes[i], &pos);
-        printf("axis %-12s slave %d  vel %.3f deg/s  acc %.3f deg/s^2  position %.3f deg\n", name,
-               (int)slave, vel, acc, pos);
+        printf("axis %-12s slave %d  vel %.3f deg/s  acc %.3f deg/s^2  position %.3f deg\n", name, (int)slave, vel, acc,
+               pos);
     }
 
     VELA_Disconnect();

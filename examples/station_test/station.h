@@ -22,9 +22,9 @@ typedef enum StationOutcome {
 
 typedef struct StationReport {
     StationOutcome outcome;
-    int32_t result;   /* result of the call that failed, VELA_OK when none did */
-    double position;  /* where the axis stands, in user units (0 when unknown) */
-    char alarm[256];  /* the drive's fault text for STATION_ALARM, else "" */
+    int32_t result;  /* result of the call that failed, VELA_OK when none did */
+    double position; /* where the axis stands, in user units (0 when unknown) */
+    char alarm[256]; /* the drive's fault text for STATION_ALARM, else "" */
 } StationReport;
 
 /* Moves a homed axis to station at its stored velocity and waits up to

@@ -280,8 +280,7 @@ protected:
     }
 
     // The k-th call of the run without a failure, made to fail.
-    void checkFailure(const RunResult& base, const std::set<DriveKey>& managed, const RunResult& failed,
-                      size_t k) {
+    void checkFailure(const RunResult& base, const std::set<DriveKey>& managed, const RunResult& failed, size_t k) {
         const Call& call = base.calls[k - 1];
         Outcome outcome = ruleFor(row(), call);
         if (failedAnyway(call))
@@ -318,24 +317,22 @@ protected:
             for (size_t later = k; later < failed.calls.size(); ++later) {
                 const Call& next = failed.calls[later];
                 EXPECT_FALSE(isWrite(next) && next.result == 0 && next.name == call.name)
-                    << "wrote " << call.name << " = " << describe(writtenValues(next))
-                    << " after its read failed";
+                    << "wrote " << call.name << " = " << describe(writtenValues(next)) << " after its read failed";
             }
         }
         // What the drive holds: the last successful write of each variable or state, or
         // what it held before when no write of it succeeded.
         const DriveValues written = lastWrites(failed.calls);
         for (const auto& [key, pre] : failed.drivePre) {
-            const bool setByDrive = std::find(row().driveSets.begin(), row().driveSets.end(), key.name) !=
-                                    row().driveSets.end();
+            const bool setByDrive =
+                std::find(row().driveSets.begin(), row().driveSets.end(), key.name) != row().driveSets.end();
             if (managed.count(key) != 0 || setByDrive)
                 continue;
             const auto last = written.find(key);
             const std::vector<double>& expected = last != written.end() ? last->second : pre;
             EXPECT_TRUE(holds(failed.drivePost, key, expected))
-                << "the drive holds " << key.name << " = " << describe(failed.drivePost.count(key) != 0
-                                                                            ? failed.drivePost.at(key)
-                                                                            : std::vector<double>{})
+                << "the drive holds " << key.name << " = "
+                << describe(failed.drivePost.count(key) != 0 ? failed.drivePost.at(key) : std::vector<double>{})
                 << ", not " << describe(expected);
         }
     }
@@ -381,8 +378,8 @@ TEST_P(FailureSweep, EveryBusCallFailsOnce) {
         cell.calls = base.calls.size();
         for (size_t k = 1; k <= base.calls.size(); ++k) {
             const Call& call = base.calls[k - 1];
-            SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(base.calls.size()) + ": " +
-                         call.op + " " + call.name);
+            SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(base.calls.size()) + ": " + call.op +
+                         " " + call.name);
             const RunResult failed = run(model, k, watched);
             if (!failed.ran)
                 continue;
@@ -458,8 +455,8 @@ public:
             table << " |\n";
             ++exports;
         }
-        table << "\nExports: " << exports << ", cells (export x model): " << cells << ", bus calls counted: "
-              << calls << ", positions tried: " << tried << ", cells falling short: " << short_ << '\n';
+        table << "\nExports: " << exports << ", cells (export x model): " << cells << ", bus calls counted: " << calls
+              << ", positions tried: " << tried << ", cells falling short: " << short_ << '\n';
         const fs::path temporary = tableFolder().parent_path() / ("failure_sweep.txt." + std::to_string(getpid()));
         std::ofstream(temporary) << table.str();
         fs::rename(temporary, tableFolder().parent_path() / "failure_sweep.txt");

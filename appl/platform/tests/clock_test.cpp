@@ -13,9 +13,7 @@ namespace platform = vela::platform;
 
 class VirtualClock : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::isVirtualClock()) << "run with VELA_VIRTUAL_CLOCK=1, as ctest does";
-    }
+    void SetUp() override { ASSERT_TRUE(platform::isVirtualClock()) << "run with VELA_VIRTUAL_CLOCK=1, as ctest does"; }
 };
 
 // Elapsed milliseconds by the performance counter.

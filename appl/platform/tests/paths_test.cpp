@@ -45,9 +45,9 @@ TEST(MapPath, WindowsPathsUnderTheRoot) {
         {"C:", "<root>/C/"},
         {"C:dce\\ethercat.dce", "<root>/C/dce/ethercat.dce"},
         {"C:/ARVEN/dce", "<root>/C/ARVEN/dce"},
-        {"dce\\ethercat.dce", "dce/ethercat.dce"},              // relative: slashes only
-        {"\\work\\bin\\Dazo.dll", "/work/bin/Dazo.dll"},        // the executable's folder
-        {"1:\\ARVEN", "1:/ARVEN"},                              // no drive letter
+        {"dce\\ethercat.dce", "dce/ethercat.dce"},        // relative: slashes only
+        {"\\work\\bin\\Dazo.dll", "/work/bin/Dazo.dll"},  // the executable's folder
+        {"1:\\ARVEN", "1:/ARVEN"},                        // no drive letter
         {"", ""},
     };
     for (const MappedPath& row : cases) {
@@ -60,8 +60,7 @@ TEST(MapPath, WindowsPathsUnderTheRoot) {
 
 TEST(MapPath, WithoutRootSettingUsesTheDefaultRoot) {
     for (const char* setting : {static_cast<const char*>(nullptr), ""}) {
-        const ScopedEnvironment rootSetting("VELA_ROOT",
-                                            setting ? std::optional<std::string>(setting) : std::nullopt);
+        const ScopedEnvironment rootSetting("VELA_ROOT", setting ? std::optional<std::string>(setting) : std::nullopt);
         const std::string defaultRoot = root();
         EXPECT_TRUE(defaultRoot.ends_with("share/vela/root")) << defaultRoot;
         EXPECT_EQ(mapped("C:\\ARVEN\\dce"), defaultRoot + "/C/ARVEN/dce");

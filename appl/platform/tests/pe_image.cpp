@@ -56,7 +56,8 @@ Bytes fixedFileInfo(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     return info;
 }
 
-VersionNode versionInfo(const std::u16string& table, const std::vector<std::pair<std::u16string, std::u16string>>& strings,
+VersionNode versionInfo(const std::u16string& table,
+                        const std::vector<std::pair<std::u16string, std::u16string>>& strings,
                         const std::vector<uint16_t>& translation) {
     std::vector<VersionNode> values;
     for (const auto& [key, text] : strings)
@@ -119,7 +120,7 @@ PeFile buildPe(const Bytes& versionResource, bool pe32plus) {
     bytes[layout.peHeader] = 'P';
     bytes[layout.peHeader + 1] = 'E';
     put16(bytes, layout.peHeader + 4, pe32plus ? 0x8664 : 0x14C);  // machine
-    put16(bytes, layout.peHeader + 6, 1);                           // sections
+    put16(bytes, layout.peHeader + 6, 1);                          // sections
     put16(bytes, layout.peHeader + 20, static_cast<uint16_t>(optionalSize));
     put16(bytes, layout.peHeader + 22, 0x2102);  // executable image, 32-bit words, DLL
 
@@ -128,7 +129,7 @@ PeFile buildPe(const Bytes& versionResource, bool pe32plus) {
     put32(bytes, layout.optionalHeader + 36, kFileAlignment);
     put32(bytes, layout.optionalHeader + 56, static_cast<uint32_t>(kSectionRva + alignUp(sectionSize, kSectionRva)));
     put32(bytes, layout.optionalHeader + 60, static_cast<uint32_t>(section));  // size of headers
-    put32(bytes, layout.dataDirectories - 4, 16);                             // data directories
+    put32(bytes, layout.dataDirectories - 4, 16);                              // data directories
     put32(bytes, layout.dataDirectories + 2 * 8, kSectionRva);                 // resources
     put32(bytes, layout.dataDirectories + 2 * 8 + 4, static_cast<uint32_t>(sectionSize));
 

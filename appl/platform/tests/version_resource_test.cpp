@@ -96,12 +96,9 @@ TEST_F(BuiltDll, StringsOfTheTableAreReadAsText) {
     const Bytes block = readBlock(dll("dazo.dll"));
     ASSERT_FALSE(block.empty());
     const std::vector<std::pair<const char*, const char*>> strings{
-        {"InternalName", "Dazo"},
-        {"Comments", "Resource-only library for the version tests"},
-        {"CompanyName", "Vela test bench"},
-        {"FileDescription", "Dazo version resource"},
-        {"FileVersion", "5.2.0.14"},
-        {"ProductName", "Dazo"},
+        {"InternalName", "Dazo"},           {"Comments", "Resource-only library for the version tests"},
+        {"CompanyName", "Vela test bench"}, {"FileDescription", "Dazo version resource"},
+        {"FileVersion", "5.2.0.14"},        {"ProductName", "Dazo"},
         {"ProductVersion", "5.2"},
     };
     for (const auto& [name, text] : strings) {
@@ -210,8 +207,8 @@ TEST_P(VersionResource, KeysMatchWhateverTheirCaseButOnlyWhole) {
 }
 
 TEST_P(VersionResource, TextsBecomeEightBitWithQuestionMarksForTheRest) {
-    const Bytes block = readBlock(write(versionInfo(
-        u"040904b0", {{u"FileDescription", u"Caf\u00e9 \u03a9 \U0001F600!"}}, {0x409, 1200})));
+    const Bytes block = readBlock(
+        write(versionInfo(u"040904b0", {{u"FileDescription", u"Caf\u00e9 \u03a9 \U0001F600!"}}, {0x409, 1200})));
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(queryText(block, "\\StringFileInfo\\040904b0\\FileDescription"), "Caf\xe9 ? ?!");
 }
@@ -220,11 +217,11 @@ TEST_P(VersionResource, TextsBecomeEightBitWithQuestionMarksForTheRest) {
 TEST_P(VersionResource, TextLengthsAreTakenWithinTheirNode) {
     VersionNode root = versionInfo(u"040904b0", kStrings, {0x409, 1200});
     std::vector<VersionNode>& table = root.children[0].children[0].children;
-    table[0].value.resize(8);   // "Vela" with no terminator in the file,
-    table[0].valueLength = 8;   // and counted in bytes: the next node follows at once
-    table[1].valueLength = 7;   // "1.2.3.4" counted without its terminator
+    table[0].value.resize(8);  // "Vela" with no terminator in the file,
+    table[0].valueLength = 8;  // and counted in bytes: the next node follows at once
+    table[1].valueLength = 7;  // "1.2.3.4" counted without its terminator
     table[2] = textValue(u"ProductName", u"");
-    table[2].valueLength = 0;   // no value at all
+    table[2].valueLength = 0;  // no value at all
     table[2].value.clear();
     const Bytes block = readBlock(write(root));
     ASSERT_FALSE(block.empty());
@@ -275,14 +272,19 @@ struct Damage {
 
 const std::vector<Damage> kDamages{
     {"no MZ signature", [](Bytes& b, const PeLayout&) { b[0] = 'X'; }},
-    {"PE header offset past the end", [](Bytes& b, const PeLayout&) { put32(b, 0x3C, static_cast<uint32_t>(b.size())); }},
+    {"PE header offset past the end",
+     [](Bytes& b, const PeLayout&) { put32(b, 0x3C, static_cast<uint32_t>(b.size())); }},
     {"PE header offset near 4 GiB", [](Bytes& b, const PeLayout&) { put32(b, 0x3C, 0xFFFFFFFC); }},
     {"no PE signature", [](Bytes& b, const PeLayout& l) { b[l.peHeader + 1] = 'X'; }},
     {"unknown optional header", [](Bytes& b, const PeLayout& l) { put16(b, l.optionalHeader, 0x107); }},
     {"optional header of the other kind",
-     [](Bytes& b, const PeLayout& l) { put16(b, l.optionalHeader, b[l.optionalHeader] == 0x0B && b[l.optionalHeader + 1] == 0x02 ? 0x10B : 0x20B); }},
+     [](Bytes& b, const PeLayout& l) {
+         put16(b, l.optionalHeader, b[l.optionalHeader] == 0x0B && b[l.optionalHeader + 1] == 0x02 ? 0x10B : 0x20B);
+     }},
     {"optional header ends before the resource entry",
-     [](Bytes& b, const PeLayout& l) { put16(b, l.peHeader + 20, static_cast<uint16_t>(l.dataDirectories - l.optionalHeader + 16)); }},
+     [](Bytes& b, const PeLayout& l) {
+         put16(b, l.peHeader + 20, static_cast<uint16_t>(l.dataDirectories - l.optionalHeader + 16));
+     }},
     {"optional header larger than the file", [](Bytes& b, const PeLayout& l) { put16(b, l.peHeader + 20, 0xFFFF); }},
     {"only two data directories", [](Bytes& b, const PeLayout& l) { put32(b, l.dataDirectories - 4, 2); }},
     {"no resource directory", [](Bytes& b, const PeLayout& l) { put32(b, l.dataDirectories + 16, 0); }},
@@ -290,30 +292,41 @@ const std::vector<Damage> kDamages{
     {"no sections", [](Bytes& b, const PeLayout& l) { put16(b, l.peHeader + 6, 0); }},
     {"section table past the end", [](Bytes& b, const PeLayout& l) { put16(b, l.peHeader + 6, 0xFFFF); }},
     {"section data past the end", [](Bytes& b, const PeLayout& l) { put32(b, l.sectionTable + 20, 0x100000); }},
-    {"section data at the top of the file offsets", [](Bytes& b, const PeLayout& l) { put32(b, l.sectionTable + 20, 0xFFFFFF00); }},
+    {"section data at the top of the file offsets",
+     [](Bytes& b, const PeLayout& l) { put32(b, l.sectionTable + 20, 0xFFFFFF00); }},
     {"resource data far inside a huge section",
      [](Bytes& b, const PeLayout& l) {
          put32(b, l.sectionTable + 8, 0xFFFFFFFF);
          put32(b, l.sectionTable + 16, 0xFFFFFFFF);
          put32(b, l.dataEntry, 0x80001000);
      }},
-    {"type directory claims 65535 entries", [](Bytes& b, const PeLayout& l) { put16(b, l.typeDirectory + 14, 0xFFFF); }},
-    {"type directory claims 65535 named entries", [](Bytes& b, const PeLayout& l) { put16(b, l.typeDirectory + 12, 0xFFFF); }},
+    {"type directory claims 65535 entries",
+     [](Bytes& b, const PeLayout& l) { put16(b, l.typeDirectory + 14, 0xFFFF); }},
+    {"type directory claims 65535 named entries",
+     [](Bytes& b, const PeLayout& l) { put16(b, l.typeDirectory + 12, 0xFFFF); }},
     {"no version type", [](Bytes& b, const PeLayout& l) { put32(b, l.typeDirectory + 16, 6); }},
     {"version type given by name", [](Bytes& b, const PeLayout& l) { put32(b, l.typeDirectory + 16, 0x80000010); }},
     {"version type points at data", [](Bytes& b, const PeLayout& l) { put32(b, l.typeDirectory + 20, 0x48); }},
-    {"name directory outside the section", [](Bytes& b, const PeLayout& l) { put32(b, l.typeDirectory + 20, 0xFFFFFFF0); }},
+    {"name directory outside the section",
+     [](Bytes& b, const PeLayout& l) { put32(b, l.typeDirectory + 20, 0xFFFFFFF0); }},
     {"no resource with id 1", [](Bytes& b, const PeLayout& l) { put32(b, l.nameDirectory + 16, 2); }},
-    {"name entry loops back to the type directory", [](Bytes& b, const PeLayout& l) { put32(b, l.nameDirectory + 20, 0x80000000); }},
-    {"language directory points at itself", [](Bytes& b, const PeLayout& l) { put32(b, l.languageDirectory + 20, 0x80000030); }},
+    {"name entry loops back to the type directory",
+     [](Bytes& b, const PeLayout& l) { put32(b, l.nameDirectory + 20, 0x80000000); }},
+    {"language directory points at itself",
+     [](Bytes& b, const PeLayout& l) { put32(b, l.languageDirectory + 20, 0x80000030); }},
     {"language directory is empty", [](Bytes& b, const PeLayout& l) { put16(b, l.languageDirectory + 14, 0); }},
-    {"data entry outside the section", [](Bytes& b, const PeLayout& l) { put32(b, l.languageDirectory + 20, 0x7FFFFFF0); }},
+    {"data entry outside the section",
+     [](Bytes& b, const PeLayout& l) { put32(b, l.languageDirectory + 20, 0x7FFFFFF0); }},
     {"data in no section", [](Bytes& b, const PeLayout& l) { put32(b, l.dataEntry, 0x50000); }},
     {"data straddles the section's end",
-     [](Bytes& b, const PeLayout& l) { put32(b, l.dataEntry, static_cast<uint32_t>(l.resourceRva + (l.versionResourceEnd - l.typeDirectory) - 8)); }},
+     [](Bytes& b, const PeLayout& l) {
+         put32(b, l.dataEntry, static_cast<uint32_t>(l.resourceRva + (l.versionResourceEnd - l.typeDirectory) - 8));
+     }},
     {"data shorter than a node header", [](Bytes& b, const PeLayout& l) { put32(b, l.dataEntry + 4, 4); }},
     {"data shorter than the resource",
-     [](Bytes& b, const PeLayout& l) { put32(b, l.dataEntry + 4, static_cast<uint32_t>(l.versionResourceEnd - l.versionResource - 2)); }},
+     [](Bytes& b, const PeLayout& l) {
+         put32(b, l.dataEntry + 4, static_cast<uint32_t>(l.versionResourceEnd - l.versionResource - 2));
+     }},
     {"resource of length 0", [](Bytes& b, const PeLayout& l) { put16(b, l.versionResource, 0); }},
     {"resource shorter than its header", [](Bytes& b, const PeLayout& l) { put16(b, l.versionResource, 4); }},
     {"resource is not VS_VERSION_INFO", [](Bytes& b, const PeLayout& l) { b[l.versionResource + 6] = 'W'; }},
@@ -340,12 +353,27 @@ TEST_P(VersionResource, FileCutShortBeforeTheResourceEndHasNone) {
     write(versionInfo(u"040904b0", kStrings, {0x409, 1200}));
     const PeFile sound = image_;
     const PeLayout& at = sound.layout;
-    const size_t boundaries[] = {0, 2, 0x3C, 0x40, at.peHeader + 4, at.peHeader + 24, at.optionalHeader + 2,
-                                 at.dataDirectories, at.dataDirectories + 2 * 8 + 8, at.sectionTable,
-                                 at.sectionTable + 40, at.typeDirectory, at.typeDirectory + 16, at.typeDirectory + 24,
-                                 at.nameDirectory + 24, at.languageDirectory + 24, at.dataEntry + 8,
-                                 at.versionResource, at.versionResource + 6,
-                                 (at.versionResource + at.versionResourceEnd) / 2, at.versionResourceEnd};
+    const size_t boundaries[] = {0,
+                                 2,
+                                 0x3C,
+                                 0x40,
+                                 at.peHeader + 4,
+                                 at.peHeader + 24,
+                                 at.optionalHeader + 2,
+                                 at.dataDirectories,
+                                 at.dataDirectories + 2 * 8 + 8,
+                                 at.sectionTable,
+                                 at.sectionTable + 40,
+                                 at.typeDirectory,
+                                 at.typeDirectory + 16,
+                                 at.typeDirectory + 24,
+                                 at.nameDirectory + 24,
+                                 at.languageDirectory + 24,
+                                 at.dataEntry + 8,
+                                 at.versionResource,
+                                 at.versionResource + 6,
+                                 (at.versionResource + at.versionResourceEnd) / 2,
+                                 at.versionResourceEnd};
     for (size_t boundary : boundaries) {
         for (size_t length : {boundary - 1, boundary, boundary + 1}) {
             if (length >= at.versionResourceEnd)
@@ -354,7 +382,8 @@ TEST_P(VersionResource, FileCutShortBeforeTheResourceEndHasNone) {
             ASSERT_EQ(vela::platform::fileVersionInfoSize(path().c_str()), 0u) << "cut to " << length << " bytes";
         }
     }
-    writeFile(path(), Bytes(sound.bytes.begin(), sound.bytes.begin() + static_cast<std::ptrdiff_t>(at.versionResourceEnd)));
+    writeFile(path(),
+              Bytes(sound.bytes.begin(), sound.bytes.begin() + static_cast<std::ptrdiff_t>(at.versionResourceEnd)));
     EXPECT_EQ(queryText(readBlock(path()), "\\StringFileInfo\\040904b0\\FileVersion"), "1.2.3.4");
 }
 
@@ -404,7 +433,8 @@ TEST(VersionResourceFile, MissingFolderEmptyOrForeignFilesHaveNone) {
 
 TEST(VersionResourceFile, NullArgumentsGiveNothing) {
     TempFolder folder;
-    writeFile(folder.file("Dazo.dll"), buildPe(serialize(versionInfo(u"040904b0", kStrings, {0x409, 1200})), true).bytes);
+    writeFile(folder.file("Dazo.dll"),
+              buildPe(serialize(versionInfo(u"040904b0", kStrings, {0x409, 1200})), true).bytes);
     const std::string path = folder.file("Dazo.dll");
     const Bytes block = readBlock(path);
     ASSERT_FALSE(block.empty());

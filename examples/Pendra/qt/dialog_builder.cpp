@@ -106,12 +106,9 @@ QWidget* makeControl(QWidget& parent, const ControlLayout& row, const QRect& pla
         button->setDefault((row.style & DefaultButton) != 0);
         return button;
     }
-    case ControlKind::AutoRadioButton:
-        return new AutoRadioButton(caption, &parent);
-    case ControlKind::AutoCheckBox:
-        return new QCheckBox(caption, &parent);
-    case ControlKind::GroupBox:
-        return new QGroupBox(caption, &parent);
+    case ControlKind::AutoRadioButton: return new AutoRadioButton(caption, &parent);
+    case ControlKind::AutoCheckBox: return new QCheckBox(caption, &parent);
+    case ControlKind::GroupBox: return new QGroupBox(caption, &parent);
     case ControlKind::StaticText: {
         auto* label = new QLabel(caption, &parent);
         label->setTextFormat(Qt::PlainText);
@@ -192,10 +189,8 @@ Qt::FocusPolicy focusPolicy(const ControlLayout& row) {
     switch (row.kind) {
     case ControlKind::PushButton:
     case ControlKind::AutoRadioButton:
-    case ControlKind::AutoCheckBox:
-        return Qt::ClickFocus;
-    default:
-        return Qt::NoFocus;
+    case ControlKind::AutoCheckBox: return Qt::ClickFocus;
+    default: return Qt::NoFocus;
     }
 }
 
@@ -274,7 +269,8 @@ std::vector<BuiltControl> buildControls(QWidget& parent, const DialogLayout& dia
         // report; a static text grows downwards to show them.
         if (row.kind == ControlKind::StaticText) {
             const QFontMetrics metrics(parent.font());
-            place.setHeight(std::max(place.height(), metrics.ascent() + metrics.boundingRect(kDescenders).bottom() + 1));
+            place.setHeight(
+                std::max(place.height(), metrics.ascent() + metrics.boundingRect(kDescenders).bottom() + 1));
         }
         QWidget* widget = makeControl(parent, row, place);
         widget->setGeometry(place);

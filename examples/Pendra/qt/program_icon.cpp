@@ -15,7 +15,7 @@ namespace {
 QPixmap drawIcon(int size) {
     constexpr double kCentre = 16.0;
     constexpr double kArrowRadius = 12.3;
-    constexpr double kArrowStartDegrees = 40.0; // counter-clockwise from three o'clock
+    constexpr double kArrowStartDegrees = 40.0;  // counter-clockwise from three o'clock
     constexpr double kArrowSpanDegrees = 250.0;
     const QColor orange(245, 140, 30);
 

@@ -38,9 +38,7 @@
 
 namespace {
 
-void click(pendra::qt::PendraWindow& window, int id) {
-    static_cast<QAbstractButton*>(window.control(id))->click();
-}
+void click(pendra::qt::PendraWindow& window, int id) { static_cast<QAbstractButton*>(window.control(id))->click(); }
 
 // Lets the timers tick for a while: every lamp and the feedback boxes show the state.
 void runEvents(int milliseconds) {
@@ -63,13 +61,31 @@ bool save(QWidget& widget, const char* path) {
 const std::map<std::string, int>& sessionControls() {
     using namespace pendra::idc;
     static const std::map<std::string, int> controls{
-        {"Connect", Connect},   {"Home", Home},           {"Move", Move},           {"ControlX", ControlX},
-        {"ControlY", ControlY}, {"TestSlave", TestSlave}, {"MoveDistance", MoveDistance},
-        {"Enable", Enable},     {"Disable", Disable},     {"JogPlus", JogPlus},     {"JogMinus", JogMinus},
-        {"StopMotion", StopMotion}, {"Zero", Zero},       {"Reset", Reset},         {"SwLimitEn", SwLimitEn},
-        {"SwLimitDis", SwLimitDis}, {"FirstSetting", FirstSetting}, {"EnableX", EnableX}, {"EnableY", EnableY},
-        {"NameX", NameX},       {"NameY", NameY},         {"ModelX", ModelX},       {"ModelY", ModelY},
-        {"UnitX", UnitX},       {"UnitY", UnitY},
+        {"Connect", Connect},
+        {"Home", Home},
+        {"Move", Move},
+        {"ControlX", ControlX},
+        {"ControlY", ControlY},
+        {"TestSlave", TestSlave},
+        {"MoveDistance", MoveDistance},
+        {"Enable", Enable},
+        {"Disable", Disable},
+        {"JogPlus", JogPlus},
+        {"JogMinus", JogMinus},
+        {"StopMotion", StopMotion},
+        {"Zero", Zero},
+        {"Reset", Reset},
+        {"SwLimitEn", SwLimitEn},
+        {"SwLimitDis", SwLimitDis},
+        {"FirstSetting", FirstSetting},
+        {"EnableX", EnableX},
+        {"EnableY", EnableY},
+        {"NameX", NameX},
+        {"NameY", NameY},
+        {"ModelX", ModelX},
+        {"ModelY", ModelY},
+        {"UnitX", UnitX},
+        {"UnitY", UnitY},
     };
     return controls;
 }
@@ -146,8 +162,9 @@ int main(int argc, char** argv) {
     const bool failedHome = argc > 1 && std::strcmp(argv[1], "--failed-home") == 0;
     const int firstPath = failedHome ? 2 : 1;
     if (argc <= firstPath || (!scripted && argv[firstPath][0] == '-')) {
-        std::fprintf(stderr, "usage: pendra_render [--failed-home] DIALOG.png [ABOUT.png]\n"
-                             "       pendra_render --play FILE PREFIX\n");
+        std::fprintf(stderr,
+                     "usage: pendra_render [--failed-home] DIALOG.png [ABOUT.png]\n"
+                     "       pendra_render --play FILE PREFIX\n");
         return 2;
     }
     const char* dialogPath = argv[firstPath];

@@ -14,9 +14,9 @@ using ::testing::StartsWith;
 class ConsoleCommands : public ConsoleTest {};
 
 TEST_F(ConsoleCommands, EveryPerAxisButtonWithoutSelectionOnlyAsksForOne) {
-    for (const int button : {idc::Home, idc::Move, idc::Enable, idc::Disable, idc::JogPlus, idc::JogMinus,
-                             idc::Zero, idc::Reset, idc::SwLimitEn, idc::SwLimitDis, idc::SetVel, idc::SetAcc,
-                             idc::SetDec, idc::SetDecKill, idc::SetSmoothTime, idc::SetInPosWidth}) {
+    for (const int button : {idc::Home, idc::Move, idc::Enable, idc::Disable, idc::JogPlus, idc::JogMinus, idc::Zero,
+                             idc::Reset, idc::SwLimitEn, idc::SwLimitDis, idc::SetVel, idc::SetAcc, idc::SetDec,
+                             idc::SetDecKill, idc::SetSmoothTime, idc::SetInPosWidth}) {
         spy_.clear();
         markLog();
         click(button);
@@ -43,10 +43,10 @@ TEST_F(ConsoleCommands, SelectingAnAxisLogsAndRefreshes) {
     markLog();
     click(idc::ControlY);
     EXPECT_THAT(newLogLines(), ElementsAre("Y::  Dazo is selected."));
-    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_IsReady(Y, &)", "VELA_IsSwLimitEn(Y, &)", "VELA_GetAxisName(Y, &)",
-                                          "VELA_GetVel(Y, &)", "VELA_GetAcc(Y, &)", "VELA_GetDec(Y, &)",
-                                          "VELA_GetDecKill(Y, &)", "VELA_GetSmoothTime(Y, &)",
-                                          "VELA_GetInPosWidth(Y, &)"));
+    EXPECT_THAT(spy_.calls(),
+                ElementsAre("VELA_IsReady(Y, &)", "VELA_IsSwLimitEn(Y, &)", "VELA_GetAxisName(Y, &)",
+                            "VELA_GetVel(Y, &)", "VELA_GetAcc(Y, &)", "VELA_GetDec(Y, &)", "VELA_GetDecKill(Y, &)",
+                            "VELA_GetSmoothTime(Y, &)", "VELA_GetInPosWidth(Y, &)"));
 }
 
 // One row per single-command button: the library calls on X and the lines it logs.
@@ -90,8 +90,8 @@ TEST_F(ConsoleCommands, HomeLogsItsFirstLineBeforeTheWait) {
     click(idc::Enable);
     spy_.clear();
     click(idc::Home);
-    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StartHome(X)", "VELA_GetAxisName(X, &)",
-                                          "VELA_WaitHomeOver(X, 25000)", "VELA_GetAxisName(X, &)"));
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StartHome(X)", "VELA_GetAxisName(X, &)", "VELA_WaitHomeOver(X, 25000)",
+                                          "VELA_GetAxisName(X, &)"));
 }
 
 TEST_F(ConsoleCommands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
@@ -158,8 +158,7 @@ TEST_F(ConsoleCommands, MoveUsesTheTypedNumberAndTheHomedState) {
     const MoveCase cases[] = {
         {"10", true, VELA_UNIT_MM, "VELA_MoveAbsolute(X, 10, 0, 0, 0)", "X::  Absolute moving to 10.000 mm..."},
         {"10", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 10, 0, 0, 0)", "X::  Relative moving 10.000 mm..."},
-        {"100", true, VELA_UNIT_DEGREE, "VELA_MoveAbsolute(X, 100, 0, 0, 0)",
-         "X::  Absolute moving to 100.000 deg..."},
+        {"100", true, VELA_UNIT_DEGREE, "VELA_MoveAbsolute(X, 100, 0, 0, 0)", "X::  Absolute moving to 100.000 deg..."},
         {"", true, VELA_UNIT_MM, "VELA_MoveAbsolute(X, 0, 0, 0, 0)", "X::  Absolute moving to 0.000 mm..."},
         {"", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 0, 0, 0, 0)", "X::  Relative moving 0.000 mm..."},
         {"12abc", false, VELA_UNIT_MM, "VELA_MoveRelative(X, 12, 0, 0, 0)", "X::  Relative moving 12.000 mm..."},
@@ -228,7 +227,6 @@ TEST_F(ConsoleCommands, EnableHomeMoveOnTheSimulatedDrive) {
     EXPECT_THAT(newLogLines(), ElementsAre("X::  Absolute moving to 10.000 mm..."));
 }
 
-
 // Slave X no longer answers: each button logs one line naming it and the result
 // code instead of its success text, and the busy cursor is gone afterwards.
 struct FailureCase {
@@ -265,8 +263,7 @@ TEST_F(ConsoleCommands, HomeWithTheServoOffTimesOutAndSaysSo) {
     connectLinearXRotaryY();
     markLog();
     click(idc::Home);
-    EXPECT_THAT(newLogLines(),
-                ElementsAre("X::  Home process is started", "X::  Home failed: VELA_ERR_TIMEOUT (30)"));
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Home process is started", "X::  Home failed: VELA_ERR_TIMEOUT (30)"));
 }
 
 TEST_F(ConsoleCommands, HomeThatDidNotStartIsNotWaitedFor) {
@@ -338,9 +335,8 @@ struct BlockingCase {
 
 TEST_F(ConsoleCommands, BlockingButtonsShowTheBusyCursorWhileTheyWait) {
     const BlockingCase cases[] = {
-        {idc::Enable, "VELA_WaitServoReady("}, {idc::Home, "VELA_WaitHomeOver("},
-        {idc::Disable, "VELA_ServoOff("},      {idc::Reset, "VELA_ResetDrive("},
-        {idc::Connect, "VELA_ConnectLumabus("},
+        {idc::Enable, "VELA_WaitServoReady("}, {idc::Home, "VELA_WaitHomeOver("},      {idc::Disable, "VELA_ServoOff("},
+        {idc::Reset, "VELA_ResetDrive("},      {idc::Connect, "VELA_ConnectLumabus("},
     };
     connectLinearXRotaryY();
     std::vector<std::string> callsWhileBusy;

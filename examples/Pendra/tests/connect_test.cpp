@@ -25,8 +25,8 @@ TEST_F(ConsoleConnect, DialogStartsWithItsInitialControls) {
         EXPECT_EQ(host_.comboSelection(combo), 0);
     EXPECT_EQ(host_.windowText(idc::NameX), "X");
     EXPECT_EQ(host_.windowText(idc::NameY), "Y");
-    for (const int control : {idc::NameX, idc::ModelX, idc::UnitX, idc::NameY, idc::ModelY, idc::UnitY,
-                              idc::ControlX, idc::ControlY})
+    for (const int control :
+         {idc::NameX, idc::ModelX, idc::UnitX, idc::NameY, idc::ModelY, idc::UnitY, idc::ControlX, idc::ControlY})
         EXPECT_FALSE(host_.isEnabled(control)) << control;
     EXPECT_FALSE(host_.isChecked(idc::ControlX));
     EXPECT_FALSE(host_.isChecked(idc::ControlY));
@@ -93,12 +93,11 @@ TEST_F(ConsoleConnect, BothRowsCheckControlXAndEnableControlY) {
     EXPECT_THAT(host_.logLines(), ElementsAre("First axis is K5", "First axis is linear", "Second axis is K5",
                                               "Second axis is rotary", "Success Communication..."));
     // Each axis gets the initial parameters of its own unit type.
-    EXPECT_THAT(spy_.calls(),
-                ElementsAre("VELA_DestroyAxis(null)", "VELA_DestroyAxis(null)", "VELA_Disconnect()",
-                            R"(VELA_CreateAxis("X", 1, 0, 0))", R"(VELA_CreateAxis("Y", 0, 0, 0))",
-                            "VELA_ConnectLumabus(1)",
-                            "VELA_InitialAxis(X, 100, 1000, 1000, 2000, 100, 1, 1000000, -1000000)",
-                            "VELA_InitialAxis(Y, 360, 3600, 3600, 7200, 100, 3.6, 3600000, -3600000)"));
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_DestroyAxis(null)", "VELA_DestroyAxis(null)", "VELA_Disconnect()",
+                                          R"(VELA_CreateAxis("X", 1, 0, 0))", R"(VELA_CreateAxis("Y", 0, 0, 0))",
+                                          "VELA_ConnectLumabus(1)",
+                                          "VELA_InitialAxis(X, 100, 1000, 1000, 2000, 100, 1, 1000000, -1000000)",
+                                          "VELA_InitialAxis(Y, 360, 3600, 3600, 7200, 100, 3.6, 3600000, -3600000)"));
 }
 
 TEST_F(ConsoleConnect, ModelAndUnitLinesFollowTheSelection) {
@@ -108,10 +107,8 @@ TEST_F(ConsoleConnect, ModelAndUnitLinesFollowTheSelection) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {0, 0, {"First axis is K5", "First axis is rotary"}},
-        {1, 1, {"First axis is K6", "First axis is linear"}},
-        {2, 0, {"First axis is K5R", "First axis is rotary"}},
-        {3, 0, {"First axis is RUNE", "First axis is rotary"}},
+        {0, 0, {"First axis is K5", "First axis is rotary"}},  {1, 1, {"First axis is K6", "First axis is linear"}},
+        {2, 0, {"First axis is K5R", "First axis is rotary"}}, {3, 0, {"First axis is RUNE", "First axis is rotary"}},
         {4, 1, {"First axis is M3", "First axis is linear"}},
     };
     click(idc::EnableX);
@@ -142,8 +139,8 @@ TEST_F(ConsoleConnect, EmptyNameCreatesNoAxisForItsRow) {
     host_.type(idc::NameY, "");
     markLog();
     click(idc::Connect);
-    EXPECT_THAT(newLogLines(), ElementsAre("First axis name is empty", "Second axis name is empty",
-                                           "Success Communication..."));
+    EXPECT_THAT(newLogLines(),
+                ElementsAre("First axis name is empty", "Second axis name is empty", "Success Communication..."));
 }
 
 TEST_F(ConsoleConnect, UnitBoxWithoutSelectionGivesRotaryParametersAndMillimetreLabels) {
@@ -283,7 +280,6 @@ TEST_F(ConsoleConnect, TestSlaveBeforeAnyConnect) {
     EXPECT_THAT(host_.logLines(), ElementsAre("Amount of slave is 0", "Slave ID is 0", "Slave ID is 0",
                                               "Drive MDP is 0.000", "Drive MDP is 0.000"));
 }
-
 
 TEST_F(ConsoleConnect, InitialParametersTheDriveRefusesAreLoggedForTheirAxis) {
     root_.writeNetwork(vela::testing::slaveToml("X", "K5",

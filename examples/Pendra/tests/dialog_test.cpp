@@ -81,7 +81,6 @@ TEST_F(ConsoleDialog, ControlsWithoutHandlerAreNotInTheMessageMap) {
     EXPECT_TRUE(dialog_.OnCommand(idc::StopMotion));
 }
 
-
 TEST_F(ConsoleDialog, ResetGlobalsGivesTheStartState) {
     tickRow(idc::EnableX, idc::UnitX, VELA_UNIT_MM);
     tickRow(idc::EnableY, idc::UnitY, VELA_UNIT_MM);

@@ -43,11 +43,8 @@ TEST(ConsoleLayout, TabStopsByKind) {
         case ControlKind::PushButton:
         case ControlKind::AutoCheckBox:
         case ControlKind::EditBox:
-        case ControlKind::ComboBox:
-            EXPECT_TRUE(tabStop) << control.id;
-            break;
-        default:
-            EXPECT_FALSE(tabStop) << control.id;
+        case ControlKind::ComboBox: EXPECT_TRUE(tabStop) << control.id; break;
+        default: EXPECT_FALSE(tabStop) << control.id;
         }
     }
 }

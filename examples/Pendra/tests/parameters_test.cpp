@@ -28,9 +28,9 @@ TEST_F(ConsoleParameters, UpdateReadsTheLibrarysValues) {
     click(idc::UpdateParameter);
     EXPECT_EQ(host_.windowText(idc::ParamVel), "42.500");
     EXPECT_EQ(host_.windowText(idc::ParamSmoothTime), "7");
-    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_GetVel(X, &)", "VELA_GetAcc(X, &)", "VELA_GetDec(X, &)",
-                                          "VELA_GetDecKill(X, &)", "VELA_GetSmoothTime(X, &)",
-                                          "VELA_GetInPosWidth(X, &)"));
+    EXPECT_THAT(spy_.calls(),
+                ElementsAre("VELA_GetVel(X, &)", "VELA_GetAcc(X, &)", "VELA_GetDec(X, &)", "VELA_GetDecKill(X, &)",
+                            "VELA_GetSmoothTime(X, &)", "VELA_GetInPosWidth(X, &)"));
 }
 
 // A setter: the typed text, the unit type of the selected axis, the call and the logged line.
@@ -94,7 +94,6 @@ TEST_F(ConsoleParameters, SetVelocityReachesTheLibraryAndTheDrive) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_DOUBLE_EQ(writes[0].value, 1000.0 * 1000.0);
 }
-
 
 // A setter the drive refuses (slave X no longer answers): the button and the code, not the success text.
 struct RefusedSetterCase {

@@ -8,9 +8,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int kStatusLamps[] = {idc::LampReady,     idc::LampHomed, idc::LampStopped, idc::LampMoving,
-                                idc::LampError,     idc::LampSwLimitEn, idc::LampHwLl, idc::LampHwRl,
-                                idc::LampSwLl,      idc::LampSwRl};
+constexpr int kStatusLamps[] = {idc::LampReady,     idc::LampHomed, idc::LampStopped, idc::LampMoving, idc::LampError,
+                                idc::LampSwLimitEn, idc::LampHwLl,  idc::LampHwRl,    idc::LampSwLl,   idc::LampSwRl};
 
 class ConsoleStatus : public ConsoleTest {
 protected:
@@ -50,11 +49,10 @@ TEST_F(ConsoleStatus, StatusTickQueriesTheSelectedAxisInOrder) {
     connectLinearXRotaryY();
     spy_.clear();
     dialog_.OnTimer(kStatusTimerId);
-    EXPECT_THAT(spy_.calls(),
-                ElementsAre("VELA_GetComSuccess(&)", "VELA_IsReady(X, &)", "VELA_IsHomed(X, &)",
-                            "VELA_IsStopped(X, &)", "VELA_IsMoving(X, &)", "VELA_IsError(X, &)",
-                            "VELA_IsSwLimitEn(X, &)", "VELA_IsHwLimit(X, &, &)", "VELA_IsSwLimit(X, &, &)",
-                            "VELA_IsReady(X, &)", "VELA_IsSwLimitEn(X, &)"));
+    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_GetComSuccess(&)", "VELA_IsReady(X, &)", "VELA_IsHomed(X, &)",
+                                          "VELA_IsStopped(X, &)", "VELA_IsMoving(X, &)", "VELA_IsError(X, &)",
+                                          "VELA_IsSwLimitEn(X, &)", "VELA_IsHwLimit(X, &, &)",
+                                          "VELA_IsSwLimit(X, &, &)", "VELA_IsReady(X, &)", "VELA_IsSwLimitEn(X, &)"));
 }
 
 TEST_F(ConsoleStatus, LampsFollowTheDrive) {

@@ -109,8 +109,7 @@ private:
             ++at_;
         if (!isDigit(peek()))
             fail("a number expected");
-        while (isDigit(peek()) || peek() == '.' || peek() == 'e' || peek() == 'E' || peek() == '+' ||
-               peek() == '-')
+        while (isDigit(peek()) || peek() == '.' || peek() == 'e' || peek() == 'E' || peek() == '+' || peek() == '-')
             ++at_;
         const std::string token = text_.substr(start, at_ - start);
         char* end = nullptr;
@@ -137,16 +136,16 @@ private:
             }
             const char escape = at_ < text_.size() ? text_[at_++] : '\0';
             switch (escape) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': appendUtf8(out, hex4()); break;
-                default: fail("bad escape");
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': appendUtf8(out, hex4()); break;
+            default: fail("bad escape");
             }
         }
     }

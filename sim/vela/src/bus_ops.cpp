@@ -66,8 +66,7 @@ public:
     // The slave this call may access now, brought up to the current time, or null
     // when the access fails. The name is the variable, state or function, if any.
     // Bad arguments fail before any injected failure or slow read is used up.
-    Slave* reachSlave(BusHandle handle, uint32_t position, const char* name, Access access,
-                      bool argumentsValid) {
+    Slave* reachSlave(BusHandle handle, uint32_t position, const char* name, Access access, bool argumentsValid) {
         record_.slave = position;
         if (name != nullptr)
             record_.name = name;
@@ -138,8 +137,8 @@ int32_t setVar(const char* op, const char* name, double value, uint32_t position
 // call fails. Valid while the call holds the simulator's lock.
 const std::vector<double>* storedValues(BusCall& call, const char* name, int32_t count, const void* out,
                                         uint32_t position, BusHandle handle) {
-    Slave* slave = call.reachSlave(handle, position, name, Access::Read,
-                                   name != nullptr && out != nullptr && count > 0);
+    Slave* slave =
+        call.reachSlave(handle, position, name, Access::Read, name != nullptr && out != nullptr && count > 0);
     if (slave == nullptr)
         return nullptr;
     const auto found = slave->vars.find(std::string_view(name));
@@ -148,8 +147,8 @@ const std::vector<double>* storedValues(BusCall& call, const char* name, int32_t
 
 // The values of a variable for a read of `count` values (missing ones read 0), or
 // nullopt when the call fails.
-std::optional<std::vector<double>> readValues(BusCall& call, const char* name, int32_t count,
-                                              const void* out, uint32_t position, BusHandle handle) {
+std::optional<std::vector<double>> readValues(BusCall& call, const char* name, int32_t count, const void* out,
+                                              uint32_t position, BusHandle handle) {
     const std::vector<double>* stored = storedValues(call, name, count, out, position, handle);
     if (stored == nullptr)
         return std::nullopt;
@@ -189,8 +188,7 @@ VELA_BUS_API(BusHandle) BusOpenNetwork(const char* folder, const char* fileName)
         const std::string windowsPath = std::string(folder) + "\\" + fileName;
         call.record().name = windowsPath;
         std::string path(vela::platform::mapPath(windowsPath.c_str(), nullptr, 0) + 1, '\0');
-        path.resize(vela::platform::mapPath(windowsPath.c_str(), path.data(),
-                                            static_cast<uint32_t>(path.size())));
+        path.resize(vela::platform::mapPath(windowsPath.c_str(), path.data(), static_cast<uint32_t>(path.size())));
         const BusHandle handle = vela::sim::openNetwork(call.sim(), path);
         if (!call.sim().lastLoadError.empty())
             call.record().text = call.sim().lastLoadError;
@@ -218,16 +216,15 @@ VELA_BUS_API(int32_t) BusSelectAdapter(const void* adapter, BusHandle handle) {
     });
 }
 
-VELA_BUS_API(int32_t) BusStartNetwork(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                                      int32_t a6, int32_t a7, int32_t a8, int32_t comm1,
-                                      int32_t comm2, int32_t comm3, BusHandle handle) {
+VELA_BUS_API(int32_t)
+BusStartNetwork(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
+                int32_t comm1, int32_t comm2, int32_t comm3, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusStartNetwork");
         call.record().values = std::vector<double>{
-            static_cast<double>(a1), static_cast<double>(a2), static_cast<double>(a3),
-            static_cast<double>(a4), static_cast<double>(a5), static_cast<double>(a6),
-            static_cast<double>(a7), static_cast<double>(a8), static_cast<double>(comm1),
-            static_cast<double>(comm2), static_cast<double>(comm3)};
+            static_cast<double>(a1),    static_cast<double>(a2),    static_cast<double>(a3),   static_cast<double>(a4),
+            static_cast<double>(a5),    static_cast<double>(a6),    static_cast<double>(a7),   static_cast<double>(a8),
+            static_cast<double>(comm1), static_cast<double>(comm2), static_cast<double>(comm3)};
         return call.finish(call.reachNetwork(handle) != nullptr ? 0 : kFailed);
     });
 }
@@ -295,14 +292,14 @@ VELA_BUS_API(int32_t) BusGetVar(const char* name, double* value, uint32_t slave,
     });
 }
 
-VELA_BUS_API(int32_t) BusSetVarArray(const char* name, const double* values, int32_t count,
-                                     uint32_t slave, BusHandle handle) {
+VELA_BUS_API(int32_t)
+BusSetVarArray(const char* name, const double* values, int32_t count, uint32_t slave, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusSetVarArray");
         if (values != nullptr && count > 0)
             call.record().values = std::vector<double>(values, values + count);
-        vela::sim::Slave* target = call.reachSlave(handle, slave, name, Access::Other,
-                                                   name != nullptr && values != nullptr && count > 0);
+        vela::sim::Slave* target =
+            call.reachSlave(handle, slave, name, Access::Other, name != nullptr && values != nullptr && count > 0);
         if (target == nullptr)
             return call.finish(kFailed);
         std::vector<double>& stored = target->vars[name];
@@ -315,8 +312,8 @@ VELA_BUS_API(int32_t) BusSetVarArray(const char* name, const double* values, int
     });
 }
 
-VELA_BUS_API(int32_t) BusGetVarArray(const char* name, double* values, int32_t count,
-                                     uint32_t slave, BusHandle handle) {
+VELA_BUS_API(int32_t)
+BusGetVarArray(const char* name, double* values, int32_t count, uint32_t slave, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusGetVarArray");
         const auto read = vela::sim::readValues(call, name, count, values, slave, handle);
@@ -328,8 +325,8 @@ VELA_BUS_API(int32_t) BusGetVarArray(const char* name, double* values, int32_t c
     });
 }
 
-VELA_BUS_API(int32_t) BusGetWordArray(const char* name, int32_t* words, int32_t count,
-                                      uint32_t slave, BusHandle handle) {
+VELA_BUS_API(int32_t)
+BusGetWordArray(const char* name, int32_t* words, int32_t count, uint32_t slave, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusGetWordArray");
         const auto read = vela::sim::readValues(call, name, count, words, slave, handle);
@@ -395,8 +392,7 @@ VELA_BUS_API(int32_t) BusRunFunction(const char* name, char* buffer, uint32_t sl
     });
 }
 
-VELA_BUS_API(int32_t) BusKillTask(int32_t firstTask, int32_t endTask, int32_t mode, uint32_t slave,
-                                  BusHandle handle) {
+VELA_BUS_API(int32_t) BusKillTask(int32_t firstTask, int32_t endTask, int32_t mode, uint32_t slave, BusHandle handle) {
     return guarded(kFailed, [&] {
         BusCall call("BusKillTask");
         call.record().task = firstTask;
@@ -431,8 +427,7 @@ VELA_BUS_API(int32_t) BusResetDrive(uint32_t slave, BusHandle handle) {
 VELA_BUS_API(uint32_t) BusGetErrorCode(uint32_t slave, const char* stateName, BusHandle handle) {
     return guarded(uint32_t{0}, [&] {
         BusCall call("BusGetErrorCode");
-        const vela::sim::Slave* target =
-            call.reachSlave(handle, slave, stateName, Access::Other, stateName != nullptr);
+        const vela::sim::Slave* target = call.reachSlave(handle, slave, stateName, Access::Other, stateName != nullptr);
         uint32_t code = 0;
         if (target != nullptr) {
             for (const auto& behaviour : target->behaviours) {
@@ -451,8 +446,7 @@ VELA_BUS_API(int32_t) BusGetErrorText(uint32_t slave, uint32_t code, char* text,
     return guarded(kFailed, [&] {
         BusCall call("BusGetErrorText");
         call.record().code = code;
-        const vela::sim::Slave* target =
-            call.reachSlave(handle, slave, nullptr, Access::Other, text != nullptr);
+        const vela::sim::Slave* target = call.reachSlave(handle, slave, nullptr, Access::Other, text != nullptr);
         if (target == nullptr)
             return call.finish(kFailed);
         for (const auto& behaviour : target->behaviours) {
@@ -470,8 +464,7 @@ VELA_BUS_API(int32_t) BusGetAlarmLogText(uint32_t slave, int32_t entry, char* te
     return guarded(kFailed, [&] {
         BusCall call("BusGetAlarmLogText");
         call.record().value = entry;
-        const vela::sim::Slave* target =
-            call.reachSlave(handle, slave, nullptr, Access::Other, text != nullptr);
+        const vela::sim::Slave* target = call.reachSlave(handle, slave, nullptr, Access::Other, text != nullptr);
         if (target == nullptr)
             return call.finish(kFailed);
         for (const auto& behaviour : target->behaviours) {
@@ -496,8 +489,7 @@ VELA_BUS_API(int32_t) BusGetAdapterCount(int32_t* count, char* message) {
             call.record().text = why;
             return call.finish(kFailed);
         }
-        *count = call.sim().reportedAdapterCount.value_or(
-            static_cast<int32_t>(vela::sim::adapters().size()));
+        *count = call.sim().reportedAdapterCount.value_or(static_cast<int32_t>(vela::sim::adapters().size()));
         call.record().value = *count;
         return call.finish(0);
     });

@@ -14,13 +14,13 @@ namespace vela::sim {
 using BehaviourFactory = std::unique_ptr<DriveBehaviour> (*)(const Slave& slave);
 
 // The factories, each defined in its behaviour's file.
-std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave);       // drive_tasks.cpp
-std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave);           // drive_servo.cpp
-std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave);          // drive_motion.cpp
-std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave);     // drive_maintenance.cpp
-std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave);          // drive_faults.cpp
-std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave);   // drive_io.cpp
-std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave); // drive_trigger.cpp
+std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave);        // drive_tasks.cpp
+std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave);            // drive_servo.cpp
+std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave);           // drive_motion.cpp
+std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave);      // drive_maintenance.cpp
+std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave);           // drive_faults.cpp
+std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave);    // drive_io.cpp
+std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave);  // drive_trigger.cpp
 
 // The behaviours of every simulated drive, in the order the network asks them:
 // the first to answer a call (a function, a kill, an error code or text) answers it.
@@ -29,7 +29,7 @@ std::span<const BehaviourFactory> driveBehaviours();
 // The behaviours `list` gives this slave: one fresh object from each factory that
 // accepts its model, in list order.
 inline std::vector<std::unique_ptr<DriveBehaviour>> makeBehaviours(const Slave& slave,
-                                                                  std::span<const BehaviourFactory> list) {
+                                                                   std::span<const BehaviourFactory> list) {
     std::vector<std::unique_ptr<DriveBehaviour>> behaviours;
     for (const BehaviourFactory factory : list) {
         if (auto behaviour = factory(slave))

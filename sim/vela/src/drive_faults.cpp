@@ -167,7 +167,7 @@ private:
 
     ModelSet model_;
     std::set<std::string, std::less<>> seenAlarms_;  // alarms on and already logged
-    std::map<int32_t, std::string> log_;              // entry number to text
+    std::map<int32_t, std::string> log_;             // entry number to text
 };
 
 }  // namespace
@@ -212,16 +212,13 @@ const std::vector<DriveFault>& driveFaults() {
 
 const std::vector<std::string_view>& alarmStates() {
     static const std::vector<std::string_view> table{
-        "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041",
-        "AL042", "AL044", "AL050", "AL070", "AL080", "AL0b0", "AL100", "AL320",
-        "AL400", "AL410", "AL510", "AL511", "AL520", "AL521", "AL550", "AL710",
-        "AL720", "AL730", "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab",
-        "AL800", "AL810", "AL820", "AL830", "AL840", "AL850", "AL860", "AL870",
-        "AL880", "AL890", "AL8A0", "AL8b0", "AL8C0", "AL8d0", "AL8E0", "AL8F0",
-        "AL861", "ALb10", "ALb11", "ALb20", "ALb33", "ALC10", "ALC20", "ALC21",
-        "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02",
-        "ALd10", "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0",
-        "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2",
+        "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041", "AL042", "AL044", "AL050",
+        "AL070", "AL080", "AL0b0", "AL100", "AL320", "AL400", "AL410", "AL510", "AL511", "AL520", "AL521",
+        "AL550", "AL710", "AL720", "AL730", "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab", "AL800",
+        "AL810", "AL820", "AL830", "AL840", "AL850", "AL860", "AL870", "AL880", "AL890", "AL8A0", "AL8b0",
+        "AL8C0", "AL8d0", "AL8E0", "AL8F0", "AL861", "ALb10", "ALb11", "ALb20", "ALb33", "ALC10", "ALC20",
+        "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10", "ALd30",
+        "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2",
     };
     return table;
 }
@@ -246,8 +243,7 @@ bool isFaultOf(std::string_view model, std::string_view state) {
     return findFault(info->bit, state) != nullptr;
 }
 
-bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText,
-                double nowMs) {
+bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText, double nowMs) {
     for (auto& behaviour : slave.behaviours)
         behaviour->update(slave, nowMs);
     for (auto& behaviour : slave.behaviours)
@@ -270,8 +266,7 @@ int32_t raiseOnSlave(uint32_t position, const char* state, const char* logText, 
         vela::sim::Slave* slave = sim.slaveAt(position);
         if (slave == nullptr || (alarmsOnly && slave->model != "M3"))
             return -1;
-        const std::optional<std::string> text =
-            logText != nullptr ? std::optional<std::string>(logText) : std::nullopt;
+        const std::optional<std::string> text = logText != nullptr ? std::optional<std::string>(logText) : std::nullopt;
         return vela::sim::raiseFault(*slave, state, text, vela::platform::nowMs()) ? 0 : -1;
     } catch (...) {
         return -1;

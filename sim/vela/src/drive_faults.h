@@ -41,7 +41,6 @@ bool isFaultOf(std::string_view model, std::string_view state);
 // Raises the fault or alarm `state` of the slave's model. An alarm gets an entry
 // in the log with `logText` (the alarm's own text when absent). False when the
 // model has no such fault or alarm.
-bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText,
-                double nowMs);
+bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText, double nowMs);
 
 }  // namespace vela::sim

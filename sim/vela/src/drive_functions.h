@@ -19,10 +19,10 @@ struct DriveFunction {
 inline constexpr double kUntilKilled = std::numeric_limits<double>::infinity();
 
 inline constexpr std::array<DriveFunction, 6> kDriveFunctions{{
-    {"X_init_exec", kHomingTimeMs},     // homing
-    {"Write_PosTrigArray", 20.0},       // stores one entry of the position-trigger table
-    {"Write_PosTrigState", 20.0},       // stores one entry of the trigger state table
-    {"User_Short", 100.0},              // user functions: do nothing for a while
+    {"X_init_exec", kHomingTimeMs},  // homing
+    {"Write_PosTrigArray", 20.0},    // stores one entry of the position-trigger table
+    {"Write_PosTrigState", 20.0},    // stores one entry of the trigger state table
+    {"User_Short", 100.0},           // user functions: do nothing for a while
     {"User_Long", 10000.0},
     {"User_Loop", kUntilKilled},
 }};

@@ -57,8 +57,7 @@ public:
         (void)nowMs;
         const uint32_t word = driveWord(slave.var(kOutputWord));
         for (int output = 1; output <= kModulePoints; ++output)
-            slave.setState(moduleOutputNames()[static_cast<size_t>(output - 1)],
-                           (word >> (output - 1)) & 1u ? 1 : 0);
+            slave.setState(moduleOutputNames()[static_cast<size_t>(output - 1)], (word >> (output - 1)) & 1u ? 1 : 0);
     }
 
     void stateWritten(Slave& slave, std::string_view name, double nowMs) override {

@@ -85,8 +85,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave) {
-    return std::make_unique<Maintenance>(slave);
-}
+std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave) { return std::make_unique<Maintenance>(slave); }
 
 }  // namespace vela::sim

@@ -103,8 +103,7 @@ struct Published {
 class Motion final : public DriveBehaviour {
 public:
     explicit Motion(const Slave& slave)
-        : m3_(slave.model == "M3"), names_(m3_ ? kM3Variables : kK5Variables),
-          profile_(slave.var(kEncoderPosition)) {
+        : m3_(slave.model == "M3"), names_(m3_ ? kM3Variables : kK5Variables), profile_(slave.var(kEncoderPosition)) {
         readSettings(slave);
         encoder_.last = slave.var(kEncoderPosition);
         reference_.last = slave.var(kReferencePosition);
@@ -174,8 +173,8 @@ public:
             goal_ = Goal{};
             profile_.stop(nowMs, killDeceleration(slave));
         }
-        const double end = positive ? std::max(profile_.finalPosition(), position)
-                                    : std::min(profile_.finalPosition(), position);
+        const double end =
+            positive ? std::max(profile_.finalPosition(), position) : std::min(profile_.finalPosition(), position);
         slave.setVar(positive ? kTravelMax : kTravelMin, end);
         readSettings(slave);
         // On from the moment of the hit, while the axis still slows down past the switch.
@@ -198,7 +197,7 @@ private:
         if (!m3_)
             return 1.0;
         const double unit = slave.var(kMotorType) == 0.0 ? countsPer(slave.var("X_display_permm"))
-                                                          : countsPer(slave.var("X_display_perrev")) / 60.0;
+                                                         : countsPer(slave.var("X_display_perrev")) / 60.0;
         return unit > 0.0 ? unit : 1.0;
     }
 
@@ -358,8 +357,8 @@ private:
         if (running_.changes(moving ? 1 : 0))
             slave.setState(kRunning, running_.last);
         if (m3_) {
-            const bool inPosition = !homingEndMs_ &&
-                                    std::fabs(reported(profile_.finalPosition()) - position) <= inPositionWidth_;
+            const bool inPosition =
+                !homingEndMs_ && std::fabs(reported(profile_.finalPosition()) - position) <= inPositionWidth_;
             if (stopped_.changes(inPosition ? 1 : 0))
                 slave.setState(kInPosition, stopped_.last);
         } else if (stopped_.changes(moving ? 0 : 1)) {

@@ -32,7 +32,8 @@ constexpr std::string_view kM3AlarmSummary = "ALM";
 class Servo final : public DriveBehaviour {
 public:
     explicit Servo(const Slave& slave)
-        : m3_(slave.model == "M3"), activeLow_(slave.model == "K5R"),
+        : m3_(slave.model == "M3"),
+          activeLow_(slave.model == "K5R"),
           readyStates_(m3_ ? std::vector<std::string_view>{"S_RDY", "X_servo_ready"}
                            : std::vector<std::string_view>{"X_ready"}) {
         const ModelInfo* info = findModel(slave.model);

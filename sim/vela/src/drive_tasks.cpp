@@ -37,8 +37,7 @@ struct RunningFunction {
 
 class TaskSlots final : public DriveBehaviour {
 public:
-    explicit TaskSlots(bool m3)
-        : idle_(m3 ? kIdleM3 : kIdleOthers), running_(m3 ? kRunningM3 : kRunningOthers) {}
+    explicit TaskSlots(bool m3) : idle_(m3 ? kIdleM3 : kIdleOthers), running_(m3 ? kRunningM3 : kRunningOthers) {}
 
     void update(Slave& slave, double nowMs) override {
         if (nowMs < nextEndMs_)

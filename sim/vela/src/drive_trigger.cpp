@@ -43,7 +43,7 @@ struct DriveTable {
     std::string_view function;  // the drive function that stores one entry
     std::string_view indexVar;
     std::string_view dataVar;
-    std::string_view table;     // the table itself, readable as a variable array
+    std::string_view table;  // the table itself, readable as a variable array
     size_t size;
 };
 
@@ -101,8 +101,10 @@ std::vector<double>& tableOf(Slave& slave, const DriveTable& table) {
 class PositionTrigger final : public DriveBehaviour {
 public:
     PositionTrigger(const Slave& slave, bool m3)
-        : m3_(m3), names_(m3 ? kM3Trigger : kK5RTrigger),
-          enabled_(slave.var(names_.enable) != 0.0), lastPosition_(slave.var(kPosition)) {}
+        : m3_(m3),
+          names_(m3 ? kM3Trigger : kK5RTrigger),
+          enabled_(slave.var(names_.enable) != 0.0),
+          lastPosition_(slave.var(kPosition)) {}
 
     // Runs after the motion has brought the position up to date.
     void update(Slave& slave, double nowMs) override {
@@ -155,8 +157,7 @@ public:
 private:
     double passesBetween(Slave& slave, double from, double to) const {
         if (!m3_ || slave.var(kM3Mode) == 0.0)
-            return passesOfGrid(slave.var(names_.start), slave.var(names_.end), slave.var(names_.interval), from,
-                                to);
+            return passesOfGrid(slave.var(names_.start), slave.var(names_.end), slave.var(names_.interval), from, to);
         const long first = indexIn(slave.var(kM3FirstEntry), kPositionTable.size);
         const long last = indexIn(slave.var(kM3LastEntry), kPositionTable.size);
         if (first < 0 || last < 0)

@@ -26,7 +26,7 @@ inline constexpr ModelSet All = K5Family | M3;
 }  // namespace model
 
 struct ModelInfo {
-    std::string_view name;         // "K5", as the network file writes it
+    std::string_view name;  // "K5", as the network file writes it
     ModelSet bit;
     std::string_view tagVariable;  // the word array holding the type tag
     std::string_view tag;          // the type tag text

@@ -119,9 +119,9 @@ void MotionProfile::appendMove(double t, RawState state, double target, const Mo
         double peak = limits.velocity;
         if (speed <= limits.velocity) {
             // The highest velocity from which the axis still stops on the target.
-            const double reachable = std::sqrt((2.0 * acceleration * deceleration * distance +
-                                                deceleration * speed * speed) /
-                                               (acceleration + deceleration));
+            const double reachable =
+                std::sqrt((2.0 * acceleration * deceleration * distance + deceleration * speed * speed) /
+                          (acceleration + deceleration));
             peak = std::max(speed, std::min(reachable, limits.velocity));
             ramp(direction * peak, acceleration);
         } else {

@@ -82,8 +82,7 @@ bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, 
 
 namespace {
 
-std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description,
-                                      double nowMs) {
+std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description, double nowMs) {
     auto devices = std::make_shared<Devices>();
     devices->events.start(nowMs);
     for (NetworkEvent& event : description.events)

@@ -30,9 +30,7 @@ bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord
     Slave& slave = *devices.slaves[*event.slave];
     bringUpToDate(slave, nowMs);
     switch (event.action) {
-    case EventAction::RaiseFault:
-        record.name = event.name;
-        return raiseFault(slave, event.name, std::nullopt, nowMs);
+    case EventAction::RaiseFault: record.name = event.name; return raiseFault(slave, event.name, std::nullopt, nowMs);
     case EventAction::RaiseAlarm:
         record.name = event.name;
         record.text = event.logText;
@@ -61,8 +59,7 @@ bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord
     case EventAction::HitLimit:
         record.text = event.value != 0 ? "positive" : "negative";
         return hitLimitSwitch(slave, event.value != 0 ? LimitSide::Positive : LimitSide::Negative, nowMs);
-    case EventAction::Link:
-        break;
+    case EventAction::Link: break;
     }
     return false;
 }
@@ -85,8 +82,7 @@ std::string_view actionName(EventAction action) {
 
 void EventSchedule::add(NetworkEvent event) {
     // Never before an event that already took effect: a late event is simply due.
-    const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
-                                        event.atMs,
+    const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event.atMs,
                                         [](double atMs, const NetworkEvent& other) { return atMs < other.atMs; });
     events_.insert(place, std::move(event));
 }

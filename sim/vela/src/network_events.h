@@ -27,9 +27,9 @@ struct NetworkEvent {
     double atMs = 0.0;              // after the open that built the devices
     std::optional<uint32_t> slave;  // position; none for the link
     EventAction action = EventAction::ClearFaults;
-    std::string name;               // fault or alarm, variable or state
+    std::string name;                    // fault or alarm, variable or state
     std::optional<std::string> logText;  // raise_alarm
-    std::vector<double> values;     // set_var
+    std::vector<double> values;          // set_var
     // set_state: the state's value; link and answers: 1 up / true, 0 down / false;
     // hit_limit: 1 positive side, 0 negative side.
     int32_t value = 0;
@@ -66,8 +66,7 @@ struct EventsRead {
 
 // One event written as the keys of an [[event]] table ("at_ms = 8000\nslave = \"Y\"\n
 // raise_alarm = \"AL024\""), for the control interface; `where` names it in messages.
-EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves,
-                         const std::string& where);
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where);
 
 // Applies the events of the last built devices that are due at nowMs, in order,
 // and traces each. Called under the simulator's lock at the start of every bus call.

@@ -31,8 +31,7 @@ class Reader {
 public:
     explicit Reader(std::string path) : path_(std::move(path)) {}
 
-    [[noreturn]] void fail(const toml::source_region& where, const std::string& key,
-                           const std::string& what) const {
+    [[noreturn]] void fail(const toml::source_region& where, const std::string& key, const std::string& what) const {
         std::ostringstream message;
         message << path_ << ':' << where.begin.line << ": " << key << ": " << what;
         throw FileError{message.str()};
@@ -70,8 +69,7 @@ private:
             } else if (key == "model") {
                 slave.model = text(node, where);
                 if (findModel(slave.model) == nullptr)
-                    fail(node.source(), where,
-                         "unknown model \"" + slave.model + "\" (expected " + modelNames() + ")");
+                    fail(node.source(), where, "unknown model \"" + slave.model + "\" (expected " + modelNames() + ")");
                 hasModel = true;
             } else if (key == "answers") {
                 const auto value = node.value_exact<bool>();
@@ -97,7 +95,7 @@ private:
     }
 
     std::vector<std::pair<std::string, std::vector<double>>> readVars(const toml::node& node,
-                                                                    const std::string& where) const {
+                                                                      const std::string& where) const {
         const toml::table& table = tableOf(node, where, "[slave.vars]");
         std::vector<std::pair<std::string, std::vector<double>>> vars;
         for (auto&& [keyObject, value] : table) {
@@ -120,15 +118,13 @@ private:
         return vars;
     }
 
-    std::vector<std::pair<std::string, int32_t>> readStates(const toml::node& node,
-                                                           const std::string& where) const {
+    std::vector<std::pair<std::string, int32_t>> readStates(const toml::node& node, const std::string& where) const {
         const toml::table& table = tableOf(node, where, "[slave.states]");
         std::vector<std::pair<std::string, int32_t>> states;
         for (auto&& [keyObject, value] : table) {
             const std::string key = where + "." + std::string(keyObject.str());
-            states.emplace_back(std::string(keyObject.str()),
-                                integer(value, key, std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max()));
+            states.emplace_back(std::string(keyObject.str()), integer(value, key, std::numeric_limits<int32_t>::min(),
+                                                                      std::numeric_limits<int32_t>::max()));
         }
         return states;
     }
@@ -167,8 +163,7 @@ private:
         return rules;
     }
 
-    const toml::table& tableOf(const toml::node& node, const std::string& where,
-                               const char* written) const {
+    const toml::table& tableOf(const toml::node& node, const std::string& where, const char* written) const {
         const toml::table* table = node.as_table();
         if (table == nullptr)
             fail(node.source(), where, std::string("must be a table, written ") + written);
@@ -195,8 +190,7 @@ private:
         return value;
     }
 
-    int32_t integer(const toml::node& node, const std::string& where, int64_t lowest,
-                    int64_t highest) const {
+    int32_t integer(const toml::node& node, const std::string& where, int64_t lowest, int64_t highest) const {
         const auto value = node.value_exact<int64_t>();
         if (!value)
             fail(node.source(), where, "expected an integer, found " + typeName(node));
@@ -208,16 +202,16 @@ private:
 
     static std::string typeName(const toml::node& node) {
         switch (node.type()) {
-            case toml::node_type::table: return "a table";
-            case toml::node_type::array: return "an array";
-            case toml::node_type::string: return "a string";
-            case toml::node_type::integer: return "an integer";
-            case toml::node_type::floating_point: return "a floating-point number";
-            case toml::node_type::boolean: return "a boolean";
-            case toml::node_type::date: return "a date";
-            case toml::node_type::time: return "a time";
-            case toml::node_type::date_time: return "a date-time";
-            case toml::node_type::none: break;
+        case toml::node_type::table: return "a table";
+        case toml::node_type::array: return "an array";
+        case toml::node_type::string: return "a string";
+        case toml::node_type::integer: return "an integer";
+        case toml::node_type::floating_point: return "a floating-point number";
+        case toml::node_type::boolean: return "a boolean";
+        case toml::node_type::date: return "a date";
+        case toml::node_type::time: return "a time";
+        case toml::node_type::date_time: return "a date-time";
+        case toml::node_type::none: break;
         }
         return "nothing";
     }

@@ -25,8 +25,7 @@ struct EventError {
 
 class EventReader {
 public:
-    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path)
-        : slaves_(slaves), path_(std::move(path)) {}
+    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path) : slaves_(slaves), path_(std::move(path)) {}
 
     std::vector<NetworkEvent> readAll(const toml::node& node) const {
         const toml::array* list = node.as_array();
@@ -128,8 +127,8 @@ private:
             event.action = key == "raise_fault" ? EventAction::RaiseFault : EventAction::RaiseAlarm;
             event.name = text(node, where);
             if (key == "raise_alarm" && slave->model != "M3")
-                fail(node.source(), where, "alarms belong to M3 drives; this slave is a " + slave->model +
-                                               " (use raise_fault)");
+                fail(node.source(), where,
+                     "alarms belong to M3 drives; this slave is a " + slave->model + " (use raise_fault)");
             if (!isFaultOf(slave->model, event.name))
                 fail(node.source(), where,
                      "\"" + event.name + "\" is no " + (slave->model == "M3" ? "alarm" : "fault") + " of a " +
@@ -254,22 +253,23 @@ private:
         if (!value)
             fail(node.source(), where, "expected an integer, found " + typeName(node));
         if (*value < lowest || *value > highest)
-            fail(node.source(), where, "must lie between " + std::to_string(lowest) + " and " + std::to_string(highest));
+            fail(node.source(), where,
+                 "must lie between " + std::to_string(lowest) + " and " + std::to_string(highest));
         return *value;
     }
 
     static std::string typeName(const toml::node& node) {
         switch (node.type()) {
-            case toml::node_type::table: return "a table";
-            case toml::node_type::array: return "an array";
-            case toml::node_type::string: return "a string";
-            case toml::node_type::integer: return "an integer";
-            case toml::node_type::floating_point: return "a floating-point number";
-            case toml::node_type::boolean: return "a boolean";
-            case toml::node_type::date: return "a date";
-            case toml::node_type::time: return "a time";
-            case toml::node_type::date_time: return "a date-time";
-            case toml::node_type::none: break;
+        case toml::node_type::table: return "a table";
+        case toml::node_type::array: return "an array";
+        case toml::node_type::string: return "a string";
+        case toml::node_type::integer: return "an integer";
+        case toml::node_type::floating_point: return "a floating-point number";
+        case toml::node_type::boolean: return "a boolean";
+        case toml::node_type::date: return "a date";
+        case toml::node_type::time: return "a time";
+        case toml::node_type::date_time: return "a date-time";
+        case toml::node_type::none: break;
         }
         return "nothing";
     }
@@ -292,8 +292,7 @@ EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIden
     return read;
 }
 
-EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves,
-                         const std::string& where) {
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where) {
     EventsRead read;
     try {
         const toml::table table = toml::parse(text, where);

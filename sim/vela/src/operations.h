@@ -9,16 +9,15 @@ namespace vela::sim {
 
 // Operations that address a slave: failure rules of a slave may name them.
 inline constexpr std::array<std::string_view, 14> kSlaveOperations{
-    "BusSetVar",      "BusSetVarLong",      "BusGetVar",       "BusSetVarArray",
-    "BusGetVarArray", "BusGetWordArray",    "BusSetState",     "BusGetState",
-    "BusRunFunction", "BusKillTask",        "BusResetDrive",   "BusGetErrorCode",
-    "BusGetErrorText", "BusGetAlarmLogText",
+    "BusSetVar",       "BusSetVarLong",   "BusGetVar",       "BusSetVarArray",     "BusGetVarArray",
+    "BusGetWordArray", "BusSetState",     "BusGetState",     "BusRunFunction",     "BusKillTask",
+    "BusResetDrive",   "BusGetErrorCode", "BusGetErrorText", "BusGetAlarmLogText",
 };
 
 // Operations of the network or the machine, with no slave.
 inline constexpr std::array<std::string_view, 12> kNetworkOperations{
-    "BusInitialise",   "BusPrepare",         "BusOpenNetwork", "BusSelectAdapter",
-    "BusStartNetwork", "BusConnectOption",   "BusCloseNetwork", "BusCheckLink",
+    "BusInitialise",   "BusPrepare",           "BusOpenNetwork",     "BusSelectAdapter",
+    "BusStartNetwork", "BusConnectOption",     "BusCloseNetwork",    "BusCheckLink",
     "BusReconnect",    "BusSetCallbackStates", "BusGetAdapterCount", "BusGetAdapterInfo",
 };
 
@@ -27,8 +26,7 @@ inline bool isSlaveOperation(std::string_view op) {
 }
 
 inline bool isNetworkOperation(std::string_view op) {
-    return std::find(kNetworkOperations.begin(), kNetworkOperations.end(), op) !=
-           kNetworkOperations.end();
+    return std::find(kNetworkOperations.begin(), kNetworkOperations.end(), op) != kNetworkOperations.end();
 }
 
 }  // namespace vela::sim

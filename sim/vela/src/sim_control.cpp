@@ -49,8 +49,8 @@ bool validCount(int32_t count) { return count == -1 || count > 0; }
 using vela::sim::guarded;
 using vela::sim::kFailed;
 using vela::sim::Simulator;
-using vela::sim::Slave;
 using vela::sim::simulator;
+using vela::sim::Slave;
 using vela::sim::withSlave;
 
 VELA_SIM_API(int32_t) velasim_slave_count(void) {
@@ -103,8 +103,7 @@ VELA_SIM_API(int32_t) velasim_set_var(uint32_t slave, const char* name, double v
     });
 }
 
-VELA_SIM_API(int32_t) velasim_set_var_array(uint32_t slave, const char* name, const double* values,
-                                            int32_t count) {
+VELA_SIM_API(int32_t) velasim_set_var_array(uint32_t slave, const char* name, const double* values, int32_t count) {
     if (name == nullptr || values == nullptr || count < 1)
         return kFailed;
     return withSlave(slave, [&](Slave& target) {
@@ -126,8 +125,7 @@ VELA_SIM_API(int32_t) velasim_get_var(uint32_t slave, const char* name, double* 
     });
 }
 
-VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, double* values,
-                                            int32_t count) {
+VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, double* values, int32_t count) {
     if (name == nullptr || (values == nullptr && count > 0))
         return kFailed;
     return withSlave(slave, [&](Slave& target) {
@@ -279,9 +277,7 @@ VELA_SIM_API(const char*) velasim_last_event_error(void) {
     return sim.lastEventError.c_str();
 }
 
-VELA_SIM_API(void) velasim_advance_ms(double milliseconds) {
-    vela::platform::advanceVirtualClock(milliseconds);
-}
+VELA_SIM_API(void) velasim_advance_ms(double milliseconds) { vela::platform::advanceVirtualClock(milliseconds); }
 
 VELA_SIM_API(double) velasim_now_ms(void) { return vela::platform::nowMs(); }
 

@@ -83,9 +83,7 @@ inline void Slave::setState(std::string_view stateName, int32_t value) {
 
 inline bool Slave::hasVar(std::string_view varName) const { return vars.find(varName) != vars.end(); }
 
-inline bool Slave::hasState(std::string_view stateName) const {
-    return states.find(stateName) != states.end();
-}
+inline bool Slave::hasState(std::string_view stateName) const { return states.find(stateName) != states.end(); }
 
 // What a drive does beyond storing values. The network calls every behaviour of
 // a slave, in the order of its list (drive_behaviours.h), around each access; a
@@ -99,61 +97,89 @@ public:
     virtual ~DriveBehaviour() = default;
 
     // Before any access of the slave: bring computed variables and states up to nowMs.
-    virtual void update(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    virtual void update(Slave& slave, double nowMs) {
+        (void)slave;
+        (void)nowMs;
+    }
     // After a variable (any of BusSetVar, BusSetVarLong, BusSetVarArray) was stored.
     virtual void varWritten(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
     }
     // After a state was stored.
     virtual void stateWritten(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
     }
     // True when an access of `name` must fail now (e.g. "Vbus" while the drive restarts,
     // "comclrpage" while the flash is busy).
     virtual bool unavailable(const Slave& slave, std::string_view name, double nowMs) const {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
         return false;
     }
     // BusRunFunction: a task number, -1 for failure, or nullopt when this behaviour
     // does not handle the function (the next one is asked; none: -1).
     virtual std::optional<int32_t> runFunction(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
         return std::nullopt;
     }
     // After a task slot was given to drive function `name` (by whichever behaviour runs the
     // task slots): behaviours whose drive acts on that function start acting here.
     virtual void functionStarted(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
     }
     // After a task running drive function `name` was killed before its end (BusKillTask):
     // behaviours acting on that function stop acting here.
     virtual void functionKilled(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave; (void)name; (void)nowMs;
+        (void)slave;
+        (void)name;
+        (void)nowMs;
     }
     // BusKillTask: the result, or nullopt when not handled (none: failure).
-    virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask,
-                                            int32_t mode, double nowMs) {
-        (void)slave; (void)firstTask; (void)endTask; (void)mode; (void)nowMs;
+    virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask, int32_t mode,
+                                            double nowMs) {
+        (void)slave;
+        (void)firstTask;
+        (void)endTask;
+        (void)mode;
+        (void)nowMs;
         return std::nullopt;
     }
     // BusResetDrive.
-    virtual void reset(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    virtual void reset(Slave& slave, double nowMs) {
+        (void)slave;
+        (void)nowMs;
+    }
     // The drive cleared its faults and alarms (clear-error, reset): whichever behaviour
     // runs those calls it on every behaviour.
-    virtual void faultsCleared(Slave& slave, double nowMs) { (void)slave; (void)nowMs; }
+    virtual void faultsCleared(Slave& slave, double nowMs) {
+        (void)slave;
+        (void)nowMs;
+    }
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
     virtual std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const {
-        (void)slave; (void)stateName;
+        (void)slave;
+        (void)stateName;
         return std::nullopt;
     }
     // BusGetErrorText / BusGetAlarmLogText: the text, nullopt when not handled (none: failure).
     // The network cuts texts to 255 characters.
     virtual std::optional<std::string> errorText(const Slave& slave, uint32_t code) const {
-        (void)slave; (void)code;
+        (void)slave;
+        (void)code;
         return std::nullopt;
     }
     virtual std::optional<std::string> alarmLogText(const Slave& slave, int32_t entry) const {
-        (void)slave; (void)entry;
+        (void)slave;
+        (void)entry;
         return std::nullopt;
     }
 };

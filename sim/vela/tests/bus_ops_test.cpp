@@ -17,8 +17,9 @@ using vela::testing::slaveToml;
 class BusOps : public SimTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(open(slaveToml("X", "K5", "[slave.vars]\nX_acc = 5\nlist = [1.5, -2.5, 3]\n"
-                                             "[slave.states]\nI3 = 1\n")),
+        ASSERT_NE(open(slaveToml("X", "K5",
+                                 "[slave.vars]\nX_acc = 5\nlist = [1.5, -2.5, 3]\n"
+                                 "[slave.states]\nI3 = 1\n")),
                   0u);
     }
 };
@@ -97,17 +98,17 @@ TEST_F(BusOps, WordArraysKeepTheLow32BitsOfAnyValue) {
         int32_t word;
     };
     const Case cases[] = {
-        {2147483648.0, INT32_MIN},            // 2^31
+        {2147483648.0, INT32_MIN},  // 2^31
         {-2147483648.0, INT32_MIN},
         {-2147483649.0, INT32_MAX},
-        {4294967296.0, 0},                    // 2^32
+        {4294967296.0, 0},  // 2^32
         {-4294967296.0, 0},
-        {4294967301.9, 5},                    // 2^32 + 5, its fraction dropped
+        {4294967301.9, 5},  // 2^32 + 5, its fraction dropped
         {-4294967301.9, -5},
-        {9.2e18, -1650982912},                // 0x9D980000
-        {1e19, -1981284352},                  // 0x89E80000
-        {-1e19, 1981284352},                  // 0x76180000
-        {9223372036854775808.0, 0},           // 2^63
+        {9.2e18, -1650982912},       // 0x9D980000
+        {1e19, -1981284352},         // 0x89E80000
+        {-1e19, 1981284352},         // 0x76180000
+        {9223372036854775808.0, 0},  // 2^63
         {1e300, 0},
         {std::nan(""), 0},
         {INFINITY, 0},

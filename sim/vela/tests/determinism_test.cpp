@@ -18,8 +18,9 @@ class Determinism : public SimTest {
 protected:
     // A fixed script of calls on a fresh network; returns what went over the bus.
     std::vector<Call> runScript(vela::testing::TempRoot& root) {
-        root.writeNetwork(slaveToml("X", "K5", "fail_first_reads = 2\n[[slave.fail]]\nop = \"BusSetVar\"\ncount = 1\n") +
-             slaveToml("Y", "M3"));
+        root.writeNetwork(
+            slaveToml("X", "K5", "fail_first_reads = 2\n[[slave.fail]]\nop = \"BusSetVar\"\ncount = 1\n") +
+            slaveToml("Y", "M3"));
         handle_ = BusOpenNetwork("C:\\ARVEN\\dce", "ethercat.dce");
         vela::testing::CallRecorder recorder;
         double value = 0;

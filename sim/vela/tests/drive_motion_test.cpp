@@ -36,8 +36,10 @@ protected:
     // A K5 drive without smoothing and with round numbers: 10000 counts/s,
     // 100000 counts/s² up and 50000 down.
     void startPlainK5(const std::string& more = "") {
-        start("K5", "[slave.vars]\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\nX_dcc = 50000\n"
-                    "X_dcc_kill = 1000000\n" + more);
+        start("K5",
+              "[slave.vars]\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\nX_dcc = 50000\n"
+              "X_dcc_kill = 1000000\n" +
+                  more);
         enableK5();
     }
 };
@@ -46,10 +48,10 @@ protected:
 
 struct ServoCase {
     const char* model;
-    const char* enable;   // variable written
+    const char* enable;  // variable written
     double on;
     double off;
-    const char* ready;    // a state that follows
+    const char* ready;  // a state that follows
 };
 
 class Servo : public Drive, public ::testing::WithParamInterface<ServoCase> {};
@@ -154,17 +156,16 @@ TEST_P(Trapezoid, PositionAndVelocityAtAnyInstant) {
 // Up at 100000 counts/s² to 10000 counts/s (100 ms, 500 counts), down at 50000 (200 ms, 1000 counts).
 INSTANTIATE_TEST_SUITE_P(
     Moves, Trapezoid,
-    ::testing::Values(
-        MoveCase{"Trapezoid",
-                 20000,
-                 {{50, 125, 5000}, {100, 500, 10000}, {1000, 9500, 10000}, {2050, 19750, 5000}},
-                 2150},
-        MoveCase{"Backwards", -20000, {{50, -125, -5000}, {1000, -9500, -10000}}, 2150},
-        // Too short for full speed: the peak is sqrt(2·600·100000·50000 / 150000) = 6324.6 counts/s.
-        MoveCase{"Triangle",
-                 600,
-                 {{std::sqrt(4e7) / 100000 * 1000, 200, std::sqrt(4e7)}},
-                 (std::sqrt(4e7) / 100000 + std::sqrt(4e7) / 50000) * 1000}),
+    ::testing::Values(MoveCase{"Trapezoid",
+                               20000,
+                               {{50, 125, 5000}, {100, 500, 10000}, {1000, 9500, 10000}, {2050, 19750, 5000}},
+                               2150},
+                      MoveCase{"Backwards", -20000, {{50, -125, -5000}, {1000, -9500, -10000}}, 2150},
+                      // Too short for full speed: the peak is sqrt(2·600·100000·50000 / 150000) = 6324.6 counts/s.
+                      MoveCase{"Triangle",
+                               600,
+                               {{std::sqrt(4e7) / 100000 * 1000, 200, std::sqrt(4e7)}},
+                               (std::sqrt(4e7) / 100000 + std::sqrt(4e7) / 50000) * 1000}),
     [](const ::testing::TestParamInfo<MoveCase>& c) { return std::string(c.param.label); });
 
 TEST_F(Drive, SmoothingAveragesThePathOverTheSmoothingTime) {
@@ -354,8 +355,9 @@ TEST_F(Drive, M3MovesInRpmWithRampTimesAndReportsRpm) {
 }
 
 TEST_F(Drive, M3LinearMotorSpeedIsInMillimetresPerSecond) {
-    start("M3", "[slave.vars]\nX_rotaryType = 0\nX_display_permm = 1000\nPt585 = 20\nPt534 = 0\nPt537 = 0\n"
-                "Pt217 = 0");
+    start("M3",
+          "[slave.vars]\nX_rotaryType = 0\nX_display_permm = 1000\nPt585 = 20\nPt534 = 0\nPt537 = 0\n"
+          "Pt217 = 0");
     set("X_en", 1);
     velasim_advance_ms(kReadyDelayMs);
     set("X_trg", 10000);

@@ -41,12 +41,12 @@ TEST_F(DriveTrigger, K5RCountsEachPositionPassed) {
     set("PT.Interval", 100);
     set("PT.Status", 1);
     follow({{0, 0},
-            {250, 2},      // 100, 200
-            {500, 5},      // 300, 400, 500: ending on a position passes it
+            {250, 2},  // 100, 200
+            {500, 5},  // 300, 400, 500: ending on a position passes it
             {500, 5},
-            {450, 5},      // leaving the position it stands on is no new pass
-            {0, 9},        // 400, 300, 200, 100
-            {-1000, 9},    // nothing below the start
+            {450, 5},    // leaving the position it stands on is no new pass
+            {0, 9},      // 400, 300, 200, 100
+            {-1000, 9},  // nothing below the start
             {100, 10},
             {10000, 14}},  // nothing beyond the end
            "PT.PulseCount");
@@ -55,8 +55,9 @@ TEST_F(DriveTrigger, K5RCountsEachPositionPassed) {
 // The drive brings its motion up to date before its trigger, so the one call
 // after a move already counts every position the move passed.
 TEST_F(DriveTrigger, CountsWhatAMotionPassedInTheCallThatSeesIt) {
-    start("K5R", "[slave.vars]\nin_xor = 0\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\n"
-                 "X_dcc = 100000\n");
+    start("K5R",
+          "[slave.vars]\nin_xor = 0\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\n"
+          "X_dcc = 100000\n");
     ASSERT_EQ(state("X_ready"), 1);
     set("PT.StartPosition", 100);
     set("PT.EndPosition", 500);

@@ -120,12 +120,11 @@ TEST_F(Failures, SlowSlaveFailsItsFirstReadsOnly) {
 }
 
 TEST_F(Failures, FirstFailingCauseUsesUpNothingElse) {
-    ASSERT_NE(open(slaveToml("X", "K5", "fail_first_reads = 1\n[[slave.fail]]\nop = \"BusGetVar\"\ncount = 1\n")),
-              0u);
+    ASSERT_NE(open(slaveToml("X", "K5", "fail_first_reads = 1\n[[slave.fail]]\nop = \"BusGetVar\"\ncount = 1\n")), 0u);
     double value = 0;
     EXPECT_NE(BusGetVar("X_acc", nullptr, 0, handle_), 0);  // bad argument: nothing used up
-    EXPECT_NE(read("X_acc"), 0);                              // the rule
-    EXPECT_NE(read("X_acc"), 0);                              // the slow first read
+    EXPECT_NE(read("X_acc"), 0);                            // the rule
+    EXPECT_NE(read("X_acc"), 0);                            // the slow first read
     EXPECT_EQ(BusGetVar("X_acc", &value, 0, handle_), 0);
 }
 

@@ -120,8 +120,9 @@ TEST_F(Events, TakeEffectInTimeOrderAtTheFirstCallAtOrAfterTheirTime) {
 }
 
 TEST_F(Events, RepeatsEveryMsCountTimes) {
-    openAt(kNetwork + "[[event]]\nat_ms = 100\nevery_ms = 50\ncount = 3\nslave = \"X\"\nanswers = false\n"
-                      "[[event]]\nat_ms = 125\nevery_ms = 50\ncount = 3\nslave = \"X\"\nanswers = true\n");
+    openAt(kNetwork +
+           "[[event]]\nat_ms = 100\nevery_ms = 50\ncount = 3\nslave = \"X\"\nanswers = false\n"
+           "[[event]]\nat_ms = 125\nevery_ms = 50\ncount = 3\nslave = \"X\"\nanswers = true\n");
     // Polled every 10 ms: X answers outside [100, 125), [150, 175), [200, 225).
     for (int ms = 90; ms <= 260; ms += 10) {
         advanceTo(ms);

@@ -72,26 +72,25 @@ TEST_P(TypeTags, TagWordsReadBackAsTheTagBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TypeTags,
-                         ::testing::Values(TagCase{"K5", "page6[16262]", "selva"},
-                                           TagCase{"K6", "page6[16262]", "k6"},
+                         ::testing::Values(TagCase{"K5", "page6[16262]", "selva"}, TagCase{"K6", "page6[16262]", "k6"},
                                            TagCase{"K5R", "page6[16262]", "K5R"},
-                                           TagCase{"RUNE", "page6[16262]", "RUNE"},
-                                           TagCase{"M3", "page7[8]", "V8QXT"}),
-                         [](const ::testing::TestParamInfo<TagCase>& row) {
-                             return std::string(row.param.model);
-                         });
+                                           TagCase{"RUNE", "page6[16262]", "RUNE"}, TagCase{"M3", "page7[8]", "V8QXT"}),
+                         [](const ::testing::TestParamInfo<TagCase>& row) { return std::string(row.param.model); });
 
 // What a connect and the axis set-up read, by model family.
-const char* const kEveryModelVars[] = {"ver_mdp", "X_rotaryType", "X_enc_pos", "X_vel_fbf", "X_ref_pos",
-                                       "X_ref_vel", "Vbus", "comclrpage"};
-const char* const kK5FamilyVars[] = {"X_cntperunit", "X_pitchScrew", "X_gearRatyio", "X_vel_max", "X_acc",
-                                     "X_dcc", "X_dcc_kill", "X_new_sm_fac", "X_tr", "X_sw2_pos",
-                                     "X_sw1_pos", "X_sw_pos_prot_en", "X_StIdenext", "X_StIdClrErr", "in_xor"};
+const char* const kEveryModelVars[] = {"ver_mdp",   "X_rotaryType", "X_enc_pos", "X_vel_fbf",
+                                       "X_ref_pos", "X_ref_vel",    "Vbus",      "comclrpage"};
+const char* const kK5FamilyVars[] = {"X_cntperunit", "X_pitchScrew",     "X_gearRatyio", "X_vel_max",    "X_acc",
+                                     "X_dcc",        "X_dcc_kill",       "X_new_sm_fac", "X_tr",         "X_sw2_pos",
+                                     "X_sw1_pos",    "X_sw_pos_prot_en", "X_StIdenext",  "X_StIdClrErr", "in_xor"};
 const char* const kEveryModelStates[] = {"X_homed", "X_run"};
 const char* const kK5FamilyStates[] = {"X_ready", "X_stop", "X_LL", "X_RL", "X_sw1_flag", "X_sw2_flag"};
-const char* const kM3Vars[] = {"ver_mdp_new", "X_display_perrev", "X_display_permm", "X_umperrev_act",
-                               "X_dualloop.all", "Pt585", "Pt533", "Pt534", "Pt537", "Pt538", "Pt217",
-                               "X_tr_coin"};
+const char* const kM3Vars[] = {"ver_mdp_new",     "X_display_perrev",
+                               "X_display_permm", "X_umperrev_act",
+                               "X_dualloop.all",  "Pt585",
+                               "Pt533",           "Pt534",
+                               "Pt537",           "Pt538",
+                               "Pt217",           "X_tr_coin"};
 const char* const kM3States[] = {"X_servo_ready", "X_drive_ready", "COIN", "N_OT", "P_OT", "S_RDY", "ALM"};
 
 class ModelDefaults : public Profiles, public ::testing::WithParamInterface<const char*> {};
@@ -138,9 +137,7 @@ TEST_P(ModelDefaults, UnitVariablesAreNotZeroAndTheMotorTypeConnects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelDefaults, ::testing::Values("K5", "K6", "K5R", "RUNE", "M3"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                             return std::string(row.param);
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
 
 TEST_F(Profiles, M3FirmwareIsNewerThanTheOldestSupported) {
     ASSERT_NE(open(slaveToml("X", "M3")), 0u);

@@ -105,7 +105,11 @@ TEST_F(Trace, StringsAreEscaped) {
     std::string line;
     std::getline(in, first);
     std::getline(in, line);
-    EXPECT_NE(line.find(R"("name":"q\"b\\s\nc\u0001)" "\xC3\xA9" R"(\u00ff")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"("name":"q\"b\\s\nc\u0001)"
+                        "\xC3\xA9"
+                        R"(\u00ff")"),
+              std::string::npos)
+        << line;
     const TraceLine parsed = vela::testing::parseTraceLine(line);
     EXPECT_EQ(parsed.call.name, std::string("q\"b\\s\nc\x01") + "\xC3\xA9" + "\xC3\xBF");
 }

@@ -10,7 +10,7 @@
 #include "vela/axis.h"
 #include "vela/version.h"
 #ifdef WITH_SIM_CONTROL
-#include "vela/sim.h"
+#  include "vela/sim.h"
 #endif
 
 static int failed(const char* step, int32_t result) {
@@ -29,10 +29,8 @@ int main(void) {
         fprintf(stderr, "move_axis: VELA_CreateAxis gave no axis\n");
         return 1;
     }
-    if (!failed("VELA_ConnectLumabus", VELA_ConnectLumabus(0)) &&
-        !failed("VELA_ServoOn", VELA_ServoOn(x)) &&
-        !failed("VELA_WaitServoReady", VELA_WaitServoReady(x, 5000)) &&
-        !failed("VELA_StartHome", VELA_StartHome(x)) &&
+    if (!failed("VELA_ConnectLumabus", VELA_ConnectLumabus(0)) && !failed("VELA_ServoOn", VELA_ServoOn(x)) &&
+        !failed("VELA_WaitServoReady", VELA_WaitServoReady(x, 5000)) && !failed("VELA_StartHome", VELA_StartHome(x)) &&
         !failed("VELA_WaitHomeOver", VELA_WaitHomeOver(x, 30000)) &&
         !failed("VELA_MoveAbsolute", VELA_MoveAbsolute(x, target, 0, 0, 0)) &&
         !failed("VELA_WaitMoveOver", VELA_WaitMoveOver(x, 10000)) &&

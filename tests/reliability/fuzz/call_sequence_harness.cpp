@@ -35,9 +35,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 
-constexpr double kDoubles[] = {0.0,  -0.0,    1.0,  -1.0,     0.5,      2.5,     -2.5,
-                               10.0, 100.0,   360.0, -1000.0, 1e9,      -1e9,    1e308,
-                               -1e308, 4.9e-324, kNaN, kInfinity, -kInfinity};
+constexpr double kDoubles[] = {0.0,     -0.0, 1.0,  -1.0,  0.5,    2.5,      -2.5, 10.0,      100.0,     360.0,
+                               -1000.0, 1e9,  -1e9, 1e308, -1e308, 4.9e-324, kNaN, kInfinity, -kInfinity};
 constexpr int32_t kIndices[] = {-1, 0, 1, 7, 8, 255, 256, kMinInt, kMaxInt};
 constexpr int32_t kPoints[] = {0, 1, 2, 5, 12, 32, 33, -1, kMinInt, kMaxInt};
 constexpr uint32_t kTimeouts[] = {0, 5, 10, 11, 100, 1000, 3000, 30000, 0x7FFFFFFFu, 0xFFFFFFFFu};
@@ -51,21 +50,39 @@ constexpr int32_t kRootChoices[] = {0, 0, 1, 2, -1};
 constexpr int32_t kStateValues[] = {0, 1, 2};
 
 const std::string kLongName(300, 'N');
-const char* const kAxisNames[] = {nullptr, "", "X", "Y", "Z", "IO", "M", "ABCDEFGHIJKL", "ABCDEFGHIJKLM",
-                                  "%s%n%d", "\xff\x80\x7f"};
-const char* const kDriveNames[] = {nullptr,       "",           "X_vel_max",  "X_homed",   "X_ready",
-                                   "task_st",     "in_xor",     "lumaBus_DO", "I1",        "O1",
-                                   "EO1",         "ALM",        "X_pe",       "AL024",     "X_init_exec",
-                                   "Write_PosTrigArray", "comclrpage", "X_name", "ver_mdp_new",
-                                   "ABCDEFGHIJKL", "ABCDEFGHIJKLM", kLongName.c_str(), "%s%n"};
-const char* const kSlaveOps[] = {"BusSetVar",      "BusSetVarLong",   "BusGetVar",       "BusSetVarArray",
-                                 "BusGetVarArray", "BusGetWordArray", "BusSetState",     "BusGetState",
-                                 "BusRunFunction", "BusKillTask",     "BusResetDrive",   "BusGetErrorCode",
+const char* const kAxisNames[] = {nullptr,         "",       "X",           "Y", "Z", "IO", "M", "ABCDEFGHIJKL",
+                                  "ABCDEFGHIJKLM", "%s%n%d", "\xff\x80\x7f"};
+const char* const kDriveNames[] = {nullptr,
+                                   "",
+                                   "X_vel_max",
+                                   "X_homed",
+                                   "X_ready",
+                                   "task_st",
+                                   "in_xor",
+                                   "lumaBus_DO",
+                                   "I1",
+                                   "O1",
+                                   "EO1",
+                                   "ALM",
+                                   "X_pe",
+                                   "AL024",
+                                   "X_init_exec",
+                                   "Write_PosTrigArray",
+                                   "comclrpage",
+                                   "X_name",
+                                   "ver_mdp_new",
+                                   "ABCDEFGHIJKL",
+                                   "ABCDEFGHIJKLM",
+                                   kLongName.c_str(),
+                                   "%s%n"};
+const char* const kSlaveOps[] = {"BusSetVar",       "BusSetVarLong",     "BusGetVar",     "BusSetVarArray",
+                                 "BusGetVarArray",  "BusGetWordArray",   "BusSetState",   "BusGetState",
+                                 "BusRunFunction",  "BusKillTask",       "BusResetDrive", "BusGetErrorCode",
                                  "BusGetErrorText", "BusGetAlarmLogText"};
-const char* const kMachineOps[] = {"BusInitialise",   "BusPrepare",     "BusOpenNetwork",     "BusSelectAdapter",
-                                   "BusStartNetwork", "BusConnectOption", "BusCloseNetwork",  "BusCheckLink",
-                                   "BusReconnect",    "BusSetCallbackStates", "BusGetAdapterCount",
-                                   "BusGetAdapterInfo"};
+const char* const kMachineOps[] = {"BusInitialise",        "BusPrepare",         "BusOpenNetwork",
+                                   "BusSelectAdapter",     "BusStartNetwork",    "BusConnectOption",
+                                   "BusCloseNetwork",      "BusCheckLink",       "BusReconnect",
+                                   "BusSetCallbackStates", "BusGetAdapterCount", "BusGetAdapterInfo"};
 const char* const kFaults[] = {"X_pe", "X_OL", "X_tmpovr", "X_Cur_Err", "AL020", "AL024", "AL861", "ALFB2", "nope"};
 const char* const kDriveStates[] = {"X_homed", "X_ready", "X_servo_ready", "S_RDY", "X_stop",
                                     "COIN",    "ALM",     "X_run",         "I1",    "EO2"};
@@ -266,7 +283,8 @@ private:
         switch (op) {
         case 0: {
             const char* name = in_.pick(kAxisNames);
-            const AxisHandle created = std::apply(VELA_CreateAxis, std::tuple{name, in_.pick(kUnits), in_.pick(kModels), in_.pick(kRootChoices)});
+            const AxisHandle created = std::apply(
+                VELA_CreateAxis, std::tuple{name, in_.pick(kUnits), in_.pick(kModels), in_.pick(kRootChoices)});
             if (created != nullptr) {
                 if (name == nullptr || std::strlen(name) > 12)
                     finding("VELA_CreateAxis", "accepted a null or too long name");
@@ -284,7 +302,7 @@ private:
         case 2:
             axisCall("VELA_InitialAxis", {0, 1, 10, 21}, [&](AxisHandle a) {
                 return std::apply(VELA_InitialAxis, std::tuple{a, number(), number(), number(), number(), integer(),
-                                                                number(), number(), number()});
+                                                               number(), number(), number()});
             });
             break;
         case 3: {
@@ -332,10 +350,12 @@ private:
             });
             break;
         case 10:
-            axisCall("VELA_GetFeedbackPos", {0, 1, 10, 20}, [&](AxisHandle a) { return VELA_GetFeedbackPos(a, real()); });
+            axisCall("VELA_GetFeedbackPos", {0, 1, 10, 20},
+                     [&](AxisHandle a) { return VELA_GetFeedbackPos(a, real()); });
             break;
         case 11:
-            axisCall("VELA_GetFeedbackVel", {0, 1, 10, 20}, [&](AxisHandle a) { return VELA_GetFeedbackVel(a, real()); });
+            axisCall("VELA_GetFeedbackVel", {0, 1, 10, 20},
+                     [&](AxisHandle a) { return VELA_GetFeedbackVel(a, real()); });
             break;
         case 12: axisCall("VELA_GetVel", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetVel(a, real()); }); break;
         case 13: axisCall("VELA_GetAcc", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetAcc(a, real()); }); break;
@@ -350,8 +370,9 @@ private:
             axisCall("VELA_GetInPosWidth", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetInPosWidth(a, real()); });
             break;
         case 18:
-            axisCall("VELA_GetSwLimitPos", {0, 1, 10, 33},
-                     [&](AxisHandle a) { return std::apply(VELA_GetSwLimitPos, std::tuple{a, real(), real()}); });
+            axisCall("VELA_GetSwLimitPos", {0, 1, 10, 33}, [&](AxisHandle a) {
+                return std::apply(VELA_GetSwLimitPos, std::tuple{a, real(), real()});
+            });
             break;
         case 19: axisCall("VELA_SetVel", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetVel(a, number()); }); break;
         case 20: axisCall("VELA_SetAcc", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetAcc(a, number()); }); break;
@@ -360,10 +381,12 @@ private:
             axisCall("VELA_SetDecKill", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetDecKill(a, number()); });
             break;
         case 23:
-            axisCall("VELA_SetSmoothTime", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetSmoothTime(a, integer()); });
+            axisCall("VELA_SetSmoothTime", {0, 1, 10, 21},
+                     [&](AxisHandle a) { return VELA_SetSmoothTime(a, integer()); });
             break;
         case 24:
-            axisCall("VELA_SetInPosWidth", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetInPosWidth(a, number()); });
+            axisCall("VELA_SetInPosWidth", {0, 1, 10, 21},
+                     [&](AxisHandle a) { return VELA_SetInPosWidth(a, number()); });
             break;
         case 25:
             axisCall("VELA_SetSwLimitPos", {0, 1, 10, 21, 33},
@@ -403,10 +426,12 @@ private:
         case 39: axisCall("VELA_IsReady", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsReady(a, flag()); }); break;
         case 40: axisCall("VELA_IsHomed", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsHomed(a, flag()); }); break;
         case 41:
-            axisCall("VELA_IsStopped", {0, 1, 6, 10, 22}, [&](AxisHandle a) { return VELA_IsStopped(a, flag()); },
-                     true);
+            axisCall(
+                "VELA_IsStopped", {0, 1, 6, 10, 22}, [&](AxisHandle a) { return VELA_IsStopped(a, flag()); }, true);
             break;
-        case 42: axisCall("VELA_IsMoving", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsMoving(a, flag()); }); break;
+        case 42:
+            axisCall("VELA_IsMoving", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsMoving(a, flag()); });
+            break;
         case 43:
             axisCall("VELA_IsError", {0, 1, 4, 6, 10, 22}, [&](AxisHandle a) { return VELA_IsError(a, flag()); });
             break;
@@ -414,11 +439,14 @@ private:
             axisCall("VELA_IsSwLimitEn", {0, 1, 10, 33}, [&](AxisHandle a) { return VELA_IsSwLimitEn(a, flag()); });
             break;
         case 45:
-            axisCall("VELA_IsHwLimit", {0, 1, 10, 22}, [&](AxisHandle a) { return std::apply(VELA_IsHwLimit, std::tuple{a, flag(), flag()}); });
+            axisCall("VELA_IsHwLimit", {0, 1, 10, 22}, [&](AxisHandle a) {
+                return std::apply(VELA_IsHwLimit, std::tuple{a, flag(), flag()});
+            });
             break;
         case 46:
-            axisCall("VELA_IsSwLimit", {0, 1, 10, 22, 33},
-                     [&](AxisHandle a) { return std::apply(VELA_IsSwLimit, std::tuple{a, flag(), flag()}); });
+            axisCall("VELA_IsSwLimit", {0, 1, 10, 22, 33}, [&](AxisHandle a) {
+                return std::apply(VELA_IsSwLimit, std::tuple{a, flag(), flag()});
+            });
             break;
         case 47:
             axisCall("VELA_WaitServoReady", {0, 1, 10, 22, 30}, [&](AxisHandle a) {
@@ -439,15 +467,18 @@ private:
             });
             break;
         case 50:
-            axisCall("VELA_GetInputStatus", {0, 1, 6, 10, 22},
-                     [&](AxisHandle a) { return std::apply(VELA_GetInputStatus, std::tuple{a, in_.pick(kPoints), flag()}); });
+            axisCall("VELA_GetInputStatus", {0, 1, 6, 10, 22}, [&](AxisHandle a) {
+                return std::apply(VELA_GetInputStatus, std::tuple{a, in_.pick(kPoints), flag()});
+            });
             break;
         case 51:
-            axisCall("VELA_GetOutputStatus", {0, 1, 6, 10, 22},
-                     [&](AxisHandle a) { return std::apply(VELA_GetOutputStatus, std::tuple{a, in_.pick(kPoints), flag()}); });
+            axisCall("VELA_GetOutputStatus", {0, 1, 6, 10, 22}, [&](AxisHandle a) {
+                return std::apply(VELA_GetOutputStatus, std::tuple{a, in_.pick(kPoints), flag()});
+            });
             break;
         case 52:
-            axisCall("VELA_SetOutput", {0, 1, 6, 10, 23}, [&](AxisHandle a) { return VELA_SetOutput(a, in_.pick(kPoints)); });
+            axisCall("VELA_SetOutput", {0, 1, 6, 10, 23},
+                     [&](AxisHandle a) { return VELA_SetOutput(a, in_.pick(kPoints)); });
             break;
         case 53:
             axisCall("VELA_ClearOutput", {0, 1, 6, 10, 23},
@@ -458,50 +489,63 @@ private:
                      [&](AxisHandle a) { return VELA_ToggleOutput(a, in_.pick(kPoints)); });
             break;
         case 55:
-            axisCall("VELA_SetTriggerPosition", {0, 1, 4, 10, 21},
-                     [&](AxisHandle a) { return std::apply(VELA_SetTriggerPosition, std::tuple{a, number(), number(), number()}); });
+            axisCall("VELA_SetTriggerPosition", {0, 1, 4, 10, 21}, [&](AxisHandle a) {
+                return std::apply(VELA_SetTriggerPosition, std::tuple{a, number(), number(), number()});
+            });
             break;
         case 56:
             axisCall("VELA_SetTriggerInterval", {0, 1, 4, 10, 21},
                      [&](AxisHandle a) { return VELA_SetTriggerInterval(a, number()); });
             break;
         case 57:
-            axisCall("VELA_EnableTrigger", {0, 1, 4, 10, 21, 31},
-                     [&](AxisHandle a) { return std::apply(VELA_EnableTrigger, std::tuple{a, integer(), integer()}); });
+            axisCall("VELA_EnableTrigger", {0, 1, 4, 10, 21, 31}, [&](AxisHandle a) {
+                return std::apply(VELA_EnableTrigger, std::tuple{a, integer(), integer()});
+            });
             break;
         case 58:
             axisCall("VELA_DisableTrigger", {0, 1, 4, 10, 21}, [&](AxisHandle a) { return VELA_DisableTrigger(a); });
             break;
         case 59:
-            axisCall("VELA_SetVar", {0, 1, 6, 10, 21},
-                     [&](AxisHandle a) { return std::apply(VELA_SetVar, std::tuple{a, driveName(), number()}); });
+            axisCall("VELA_SetVar", {0, 1, 6, 10, 21}, [&](AxisHandle a) {
+                return std::apply(VELA_SetVar, std::tuple{a, driveName(), number()});
+            });
             break;
         case 60:
-            axisCall("VELA_SetState", {0, 1, 6, 10, 23},
-                     [&](AxisHandle a) { return std::apply(VELA_SetState, std::tuple{a, driveName(), in_.pick(kFlagBytes)}); });
+            axisCall("VELA_SetState", {0, 1, 6, 10, 23}, [&](AxisHandle a) {
+                return std::apply(VELA_SetState, std::tuple{a, driveName(), in_.pick(kFlagBytes)});
+            });
             break;
         case 61:
-            axisCall("VELA_GetVar", {0, 1, 6, 10, 20}, [&](AxisHandle a) { return std::apply(VELA_GetVar, std::tuple{a, driveName(), real()}); });
+            axisCall("VELA_GetVar", {0, 1, 6, 10, 20}, [&](AxisHandle a) {
+                return std::apply(VELA_GetVar, std::tuple{a, driveName(), real()});
+            });
             break;
         case 62:
-            axisCall("VELA_GetState", {0, 1, 6, 10, 22, 36},
-                     [&](AxisHandle a) { return std::apply(VELA_GetState, std::tuple{a, driveName(), flag()}); });
+            axisCall("VELA_GetState", {0, 1, 6, 10, 22, 36}, [&](AxisHandle a) {
+                return std::apply(VELA_GetState, std::tuple{a, driveName(), flag()});
+            });
             break;
         case 63:
-            axisCall("VELA_RunFuncPDL", {0, 1, 6, 10, 24},
-                     [&](AxisHandle a) { return std::apply(VELA_RunFuncPDL, std::tuple{a, driveName(), out(ints, 1, -7)}); });
+            axisCall("VELA_RunFuncPDL", {0, 1, 6, 10, 24}, [&](AxisHandle a) {
+                return std::apply(VELA_RunFuncPDL, std::tuple{a, driveName(), out(ints, 1, -7)});
+            });
             break;
         case 64:
-            axisCall("VELA_KillTask", {0, 1, 6, 10, 22, 26, 27, 28},
-                     [&](AxisHandle a) { return std::apply(VELA_KillTask, std::tuple{a, in_.pick(kIndices), integer()}); }, true);
+            axisCall(
+                "VELA_KillTask", {0, 1, 6, 10, 22, 26, 27, 28},
+                [&](AxisHandle a) {
+                    return std::apply(VELA_KillTask, std::tuple{a, in_.pick(kIndices), integer()});
+                },
+                true);
             break;
         case 65:
             axisCall("VELA_GetErrorData", {0, 1, 4, 6, 10, 22, 33},
                      [&](AxisHandle a) { return VELA_GetErrorData(a, out(ints)); });
             break;
         case 66:
-            axisCall("VELA_IsTaskRunning", {0, 1, 6, 10, 22, 27},
-                     [&](AxisHandle a) { return std::apply(VELA_IsTaskRunning, std::tuple{a, in_.pick(kIndices), flag()}); });
+            axisCall("VELA_IsTaskRunning", {0, 1, 6, 10, 22, 27}, [&](AxisHandle a) {
+                return std::apply(VELA_IsTaskRunning, std::tuple{a, in_.pick(kIndices), flag()});
+            });
             break;
         case 67: expect("VELA_SetCallBackStates", VELA_SetCallBackStates(integer()), {0, 10}); break;
         case 68:
@@ -509,7 +553,8 @@ private:
                      [&](AxisHandle a) { return VELA_GetErrorDataArray(a, out(words, 3)); });
             break;
         case 69:
-            axisCall("VELA_IsDriveReady", {0, 1, 10, 22, 33}, [&](AxisHandle a) { return VELA_IsDriveReady(a, flag()); });
+            axisCall("VELA_IsDriveReady", {0, 1, 10, 22, 33},
+                     [&](AxisHandle a) { return VELA_IsDriveReady(a, flag()); });
             break;
         case 70: std::apply(VELA_SetComunicationPar, std::tuple{integer(), integer(), integer()}); break;
         case 71:
@@ -522,8 +567,9 @@ private:
             break;
         case 73: expect("VELA_Reconnect", VELA_Reconnect(in_.pick(kWaitMs)), {0, 10}); break;
         case 74:
-            axisCall("VELA_SetTriggerPositionArray", {0, 1, 4, 6, 10, 21, 30},
-                     [&](AxisHandle a) { return std::apply(VELA_SetTriggerPositionArray, std::tuple{a, in_.pick(kIndices), number()}); });
+            axisCall("VELA_SetTriggerPositionArray", {0, 1, 4, 6, 10, 21, 30}, [&](AxisHandle a) {
+                return std::apply(VELA_SetTriggerPositionArray, std::tuple{a, in_.pick(kIndices), number()});
+            });
             break;
         case 75:
             axisCall("VELA_SetTriggerPositionStartIndex", {0, 1, 4, 6, 10, 21},
@@ -583,8 +629,8 @@ private:
             break;
         }
         case 83:
-            expect("VELA_ClearNetworkAdapterInfo",
-                   VELA_ClearNetworkAdapterInfo(in_.flag() ? nullptr : &adapters_), {0, 6});
+            expect("VELA_ClearNetworkAdapterInfo", VELA_ClearNetworkAdapterInfo(in_.flag() ? nullptr : &adapters_),
+                   {0, 6});
             break;
         // --- What happens to the network --------------------------------------
         case 84: velasim_fail_call_number(1 + in_.byte() % 200); break;

@@ -38,8 +38,8 @@
 namespace {
 
 using namespace pendra;
-using soak::Memory;
 using soak::measure;
+using soak::Memory;
 
 constexpr double kMsPerHour = 3600.0 * 1000.0;
 // The run settles (first connect, first homing, every lazily made table) before
@@ -111,14 +111,15 @@ std::string soakNetwork() {
 
 const char* const kK5Faults[] = {"X_pe", "X_Ae_err", "X_tmpovr", "X_Cur_Err", "X_HM_Err", "X_DC_Bus_Abnormal"};
 const char* const kM3Alarms[] = {"AL020", "AL024", "AL510", "AL861", "ALFB2", "AL810"};
-const char* const kFailingOps[] = {"BusGetVar", "BusSetVar", "BusGetState", "BusSetState", "BusGetWordArray",
-                                   "BusRunFunction", "BusSetVarLong"};
+const char* const kFailingOps[] = {"BusGetVar",       "BusSetVar",      "BusGetState",  "BusSetState",
+                                   "BusGetWordArray", "BusRunFunction", "BusSetVarLong"};
 const char* const kDistances[] = {"10", "-25.5", "0", "360", "1e3", "abc", "-0.001"};
 const char* const kParameters[] = {"50", "500", "0", "-20", "1e6", "7", "x"};
 
 class Soak {
 public:
-    Soak(double hours, uint64_t seed) : endMs_(hours * kMsPerHour), random_(seed), dialog_(host_, linkedAxisLibrary()) {}
+    Soak(double hours, uint64_t seed)
+        : endMs_(hours * kMsPerHour), random_(seed), dialog_(host_, linkedAxisLibrary()) {}
 
     int run() {
         root_.writeNetwork(soakNetwork());
@@ -180,12 +181,12 @@ public:
                              VELA_GetFeedbackPos(g_axisY, &position) == VELA_OK;
         const Memory last = measure();
         dialog_.OnClose();
-        const double realSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
 
-        std::printf("soak: %.2f h of virtual time in %.1f s; %lu timer ticks, %lu commands, %lu faults and "
-                    "failures injected, %lu connects\n",
-                    (now() - start) / kMsPerHour, realSeconds, ticks_, commands_, injected_, connects_);
+        std::printf(
+            "soak: %.2f h of virtual time in %.1f s; %lu timer ticks, %lu commands, %lu faults and "
+            "failures injected, %lu connects\n",
+            (now() - start) / kMsPerHour, realSeconds, ticks_, commands_, injected_, connects_);
         if (first_.heapBytes == 0 && last.heapBytes == 0)
             std::printf("soak: heap in use not visible: the allocator is not the C library's (valgrind?)\n");
         else

@@ -35,7 +35,9 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
     axisCommand(app, command, "io", "digital inputs and outputs");
     CLI::App* out = axisCommand(app, command, "out", "switch a digital output");
     out->add_option("N", command.point, "output number, from 1")->required();
-    out->add_option("ACTION", command.action, "on, off or toggle")->required()->check(CLI::IsMember({"on", "off", "toggle"}));
+    out->add_option("ACTION", command.action, "on, off or toggle")
+        ->required()
+        ->check(CLI::IsMember({"on", "off", "toggle"}));
 
     CLI::App* servo = axisCommand(app, command, "servo", "switch the servo on (waits until ready) or off");
     servo->add_option("ACTION", command.action, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
@@ -55,7 +57,9 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
 
     CLI::App* jog = axisCommand(app, command, "jog", "jog in direction + or - at SPEED");
     jog->add_option("DIRECTION", command.action, "+ or -")->required()->check(CLI::IsMember({"+", "-"}));
-    jog->add_option("SPEED", command.speed, "speed in the axis's unit per second")->required()->check(CLI::NonNegativeNumber);
+    jog->add_option("SPEED", command.speed, "speed in the axis's unit per second")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
 
     axisCommand(app, command, "stop", "stop the motion");
     axisCommand(app, command, "errors", "error words, error text and alarm log entry");
@@ -68,7 +72,8 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
     watch->add_option("--count", command.samples, "stop after this many samples")->check(CLI::PositiveNumber);
 
     if (!inScript) {
-        CLI::App* run = app.add_subcommand("run", "run subcommands from FILE (or - for standard input), one per line, on one connection");
+        CLI::App* run = app.add_subcommand(
+            "run", "run subcommands from FILE (or - for standard input), one per line, on one connection");
         run->add_option("FILE", command.file, "script file, or - for standard input")->required();
         run->add_flag("--keep-going", command.keepGoing, "go on after a failed line");
     }

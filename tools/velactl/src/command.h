@@ -14,23 +14,23 @@ class App;
 namespace velactl {
 
 struct Command {
-    std::string name;                // "move", "get", ...
-    std::string axis;                // the axis of a one-axis subcommand
-    std::vector<std::string> axes;   // every axis named, in order
-    std::string variable;            // get, set, state
-    std::vector<double> values;      // set
-    std::optional<int32_t> count;    // get: number of values
-    std::optional<int> stateValue;   // state: 0 or 1 to write
-    int32_t point = 0;               // out
-    std::string action;              // servo on|off, out on|off|toggle, jog +|-
-    double position = 0.0;           // move
+    std::string name;               // "move", "get", ...
+    std::string axis;               // the axis of a one-axis subcommand
+    std::vector<std::string> axes;  // every axis named, in order
+    std::string variable;           // get, set, state
+    std::vector<double> values;     // set
+    std::optional<int32_t> count;   // get: number of values
+    std::optional<int> stateValue;  // state: 0 or 1 to write
+    int32_t point = 0;              // out
+    std::string action;             // servo on|off, out on|off|toggle, jog +|-
+    double position = 0.0;          // move
     bool relative = false;
     double vel = 0.0, acc = 0.0, dec = 0.0;
     bool noWait = false;
-    double speed = 0.0;              // jog
+    double speed = 0.0;  // jog
     std::optional<uint32_t> timeoutMs;
-    std::optional<int> samples;      // watch: stop after this many redraws
-    std::string file;                // run
+    std::optional<int> samples;  // watch: stop after this many redraws
+    std::string file;            // run
     bool keepGoing = false;
 };
 

@@ -22,8 +22,11 @@ struct TagOfModel {
     int32_t model;
     const char* tag;
 };
-constexpr TagOfModel kTags[] = {{VELA_MODEL_K5, "selva"}, {VELA_MODEL_K6, "k6"}, {VELA_MODEL_K5R, "K5R"},
-                                {VELA_MODEL_RUNE, "RUNE"}, {VELA_MODEL_M3, "V8QXT"}};
+constexpr TagOfModel kTags[] = {{VELA_MODEL_K5, "selva"},
+                                {VELA_MODEL_K6, "k6"},
+                                {VELA_MODEL_K5R, "K5R"},
+                                {VELA_MODEL_RUNE, "RUNE"},
+                                {VELA_MODEL_M3, "V8QXT"}};
 
 // On the virtual clock the bus calls move time themselves; sleeping for real would only cost.
 void pause(const DiscoveryOptions& options, int milliseconds) {
@@ -105,9 +108,7 @@ void identify(SlaveInfo& slave, double verMdp, BusHandle handle) {
 
 }  // namespace
 
-double countSeconds(int slaves) {
-    return (kStartPauseMs + kReadPauseMs * (slaves + kFailedReadsToEnd)) / 1000.0;
-}
+double countSeconds(int slaves) { return (kStartPauseMs + kReadPauseMs * (slaves + kFailedReadsToEnd)) / 1000.0; }
 
 Discovery discoverSlaves(const DiscoveryOptions& options) {
     Discovery found;

@@ -21,8 +21,8 @@ struct SlaveInfo {
 };
 
 struct DiscoveryOptions {
-    int rootFolder = 0;     // 0: C:\ARVEN\dce, 1: C:\Vorlin\dce
-    std::string adapter;    // empty: the default adapter
+    int rootFolder = 0;   // 0: C:\ARVEN\dce, 1: C:\Vorlin\dce
+    std::string adapter;  // empty: the default adapter
     bool virtualClock = false;
 };
 

@@ -59,8 +59,9 @@ bool reportPosition(const Context& context) {
     const int32_t result = VELA_GetFeedbackPos(context.setup.handle, &position);
     if (result != VELA_OK)
         return context.fail(result);
-    context.session.output().result(context.record().add("result", int32_t{VELA_OK}).add("position", position).add("unit", context.unit),
-                                    [&] { std::printf("%s at %.3f %s\n", context.axisName.c_str(), position, context.unit); });
+    context.session.output().result(
+        context.record().add("result", int32_t{VELA_OK}).add("position", position).add("unit", context.unit),
+        [&] { std::printf("%s at %.3f %s\n", context.axisName.c_str(), position, context.unit); });
     return true;
 }
 
@@ -71,14 +72,16 @@ bool info(const Context& c) {
     int32_t smooth = 0;
     VelaFlag limitsOn = 0;
     int32_t result = VELA_GetSlaveID(axis, &slave);
-    for (int32_t step : {VELA_GetVel(axis, &vel), VELA_GetAcc(axis, &acc), VELA_GetDec(axis, &dec),
-                         VELA_GetDecKill(axis, &decKill), VELA_GetSmoothTime(axis, &smooth), VELA_GetInPosWidth(axis, &width)})
+    for (int32_t step :
+         {VELA_GetVel(axis, &vel), VELA_GetAcc(axis, &acc), VELA_GetDec(axis, &dec), VELA_GetDecKill(axis, &decKill),
+          VELA_GetSmoothTime(axis, &smooth), VELA_GetInPosWidth(axis, &width)})
         if (result == VELA_OK)
             result = step;
     if (result != VELA_OK)
         return c.fail(result);
     // M3 drives have no software limits.
-    const bool hasLimits = VELA_GetSwLimitPos(axis, &upper, &lower) == VELA_OK && VELA_IsSwLimitEn(axis, &limitsOn) == VELA_OK;
+    const bool hasLimits =
+        VELA_GetSwLimitPos(axis, &upper, &lower) == VELA_OK && VELA_IsSwLimitEn(axis, &limitsOn) == VELA_OK;
     // The drive's scale: counts per unit (K5 family) or per turn / millimetre (M3).
     const char* scaleVariable = c.setup.model != VELA_MODEL_M3 ? "X_cntperunit"
                                 : c.setup.unit == VELA_UNIT_MM ? "X_display_permm"
@@ -88,16 +91,25 @@ bool info(const Context& c) {
     const bool hasMotorType = VELA_GetVar(axis, "X_rotaryType", &motorType) == VELA_OK;
 
     Record record = c.record();
-    record.add("result", int32_t{VELA_OK}).add("slave", slave).add("model", modelName(c.setup.model)).add("unit", c.unit);
+    record.add("result", int32_t{VELA_OK})
+        .add("slave", slave)
+        .add("model", modelName(c.setup.model))
+        .add("unit", c.unit);
     if (hasMotorType)
         record.add("motor", motorTypeName(static_cast<int>(motorType)));
     if (hasScale)
         record.add(scaleVariable, scale);
-    record.add("vel", vel).add("acc", acc).add("dec", dec).add("dec_kill", decKill).add("smooth_ms", smooth).add("in_pos_width", width);
+    record.add("vel", vel)
+        .add("acc", acc)
+        .add("dec", dec)
+        .add("dec_kill", decKill)
+        .add("smooth_ms", smooth)
+        .add("in_pos_width", width);
     if (hasLimits)
         record.add("sw_limit_lower", lower).add("sw_limit_upper", upper).add("sw_limits_enabled", limitsOn != 0);
     c.session.output().result(record, [&] {
-        std::printf("axis %s: slave %d, model %s, unit %s", c.axisName.c_str(), static_cast<int>(slave), modelName(c.setup.model), c.unit);
+        std::printf("axis %s: slave %d, model %s, unit %s", c.axisName.c_str(), static_cast<int>(slave),
+                    modelName(c.setup.model), c.unit);
         if (hasMotorType)
             std::printf(", motor %s", motorTypeName(static_cast<int>(motorType)));
         std::printf("\n");
@@ -110,8 +122,8 @@ bool info(const Context& c) {
         std::printf("%-16s %d ms\n", "smoothing", static_cast<int>(smooth));
         std::printf("%-16s %s %s\n", "in-pos. width", formatNumber(width).c_str(), c.unit);
         if (hasLimits)
-            std::printf("%-16s %s .. %s %s (%s)\n", "software limits", formatNumber(lower).c_str(), formatNumber(upper).c_str(), c.unit,
-                        limitsOn != 0 ? "on" : "off");
+            std::printf("%-16s %s .. %s %s (%s)\n", "software limits", formatNumber(lower).c_str(),
+                        formatNumber(upper).c_str(), c.unit, limitsOn != 0 ? "on" : "off");
     });
     return true;
 }
@@ -152,13 +164,15 @@ bool set(const Context& c) {
 bool state(const Context& c) {
     const Command& command = c.command;
     if (command.stateValue)
-        return checked(c, VELA_SetState(c.setup.handle, command.variable.c_str(), static_cast<VelaFlag>(*command.stateValue)));
+        return checked(
+            c, VELA_SetState(c.setup.handle, command.variable.c_str(), static_cast<VelaFlag>(*command.stateValue)));
     VelaFlag on = 0;
     const int32_t result = VELA_GetState(c.setup.handle, command.variable.c_str(), &on);
     if (result != VELA_OK)
         return c.fail(result);
-    c.session.output().result(c.record().add("result", int32_t{VELA_OK}).add("state", command.variable).add("value", int32_t{on}),
-                              [&] { std::printf("%d\n", static_cast<int>(on)); });
+    c.session.output().result(
+        c.record().add("result", int32_t{VELA_OK}).add("state", command.variable).add("value", int32_t{on}),
+        [&] { std::printf("%d\n", static_cast<int>(on)); });
     return true;
 }
 
@@ -179,16 +193,17 @@ bool io(const Context& c) {
     const std::vector<double> outputs = readPoints(c.setup.handle, VELA_GetOutputStatus);
     if (inputs.empty() && outputs.empty())
         return c.fail(VELA_ERR_STATE_READ);
-    c.session.output().result(c.record().add("result", int32_t{VELA_OK}).add("inputs", inputs).add("outputs", outputs), [&] {
-        const auto line = [](const char* label, const std::vector<double>& points) {
-            std::printf("%-8s", label);
-            for (double on : points)
-                std::printf(" %d", static_cast<int>(on));
-            std::printf("\n");
-        };
-        line("inputs", inputs);
-        line("outputs", outputs);
-    });
+    c.session.output().result(c.record().add("result", int32_t{VELA_OK}).add("inputs", inputs).add("outputs", outputs),
+                              [&] {
+                                  const auto line = [](const char* label, const std::vector<double>& points) {
+                                      std::printf("%-8s", label);
+                                      for (double on : points)
+                                          std::printf(" %d", static_cast<int>(on));
+                                      std::printf("\n");
+                                  };
+                                  line("inputs", inputs);
+                                  line("outputs", outputs);
+                              });
     return true;
 }
 
@@ -238,15 +253,17 @@ bool move(const Context& c) {
     VELA_GetFeedbackPos(axis, &position);
     const double distance = command.relative ? command.position : command.position - position;
 
-    int32_t result = command.relative ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
-                                      : VELA_MoveAbsolute(axis, command.position, command.vel, command.acc, command.dec);
+    int32_t result = command.relative
+                         ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
+                         : VELA_MoveAbsolute(axis, command.position, command.vel, command.acc, command.dec);
     if (result != VELA_OK)
         return c.fail(result);
     if (command.noWait)
         return c.done();
     const double expected = profileSeconds(distance, vel, acc, dec);
     // Room for the drive's smoothing and the polling on top of the profile.
-    const auto timeout = command.timeoutMs.value_or(static_cast<uint32_t>(std::min(3.0 * expected * 1000.0 + 10000.0, 4.0e9)));
+    const auto timeout =
+        command.timeoutMs.value_or(static_cast<uint32_t>(std::min(3.0 * expected * 1000.0 + 10000.0, 4.0e9)));
     {
         Progress shown(c.session.progress(), "moving " + c.axisName, expected);
         result = VELA_WaitMoveOver(axis, timeout);
@@ -256,7 +273,8 @@ bool move(const Context& c) {
 
 bool jog(const Context& c) {
     const AxisHandle axis = c.setup.handle;
-    return checked(c, c.command.action == "+" ? VELA_JogPositive(axis, c.command.speed) : VELA_JogNegative(axis, c.command.speed));
+    return checked(
+        c, c.command.action == "+" ? VELA_JogPositive(axis, c.command.speed) : VELA_JogNegative(axis, c.command.speed));
 }
 
 bool reset(const Context& c) {
@@ -313,7 +331,8 @@ bool errors(const Context& c) {
         if (bitsResult == VELA_OK)
             std::printf("fault bit    %d\n", static_cast<int>(bits));
         if (wordsResult == VELA_OK)
-            std::printf("alarm words  %s %s %s\n", hexWord(words[0]).c_str(), hexWord(words[1]).c_str(), hexWord(words[2]).c_str());
+            std::printf("alarm words  %s %s %s\n", hexWord(words[0]).c_str(), hexWord(words[1]).c_str(),
+                        hexWord(words[2]).c_str());
         if (textResult == VELA_OK)
             std::printf("message      %s\n", text);
     });
@@ -328,8 +347,8 @@ struct AxisStatus {
 
 AxisStatus readStatus(AxisHandle axis) {
     AxisStatus s;
-    for (int32_t step : {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity), VELA_IsReady(axis, &s.ready),
-                         VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving)})
+    for (int32_t step : {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity),
+                         VELA_IsReady(axis, &s.ready), VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving)})
         if (s.result == VELA_OK)
             s.result = step;
     VelaFlag error = 0;
@@ -351,7 +370,8 @@ bool watch(const Command& command, Session& session) {
         if (redraw && drawn)
             std::printf("\033[%dA", static_cast<int>(command.axes.size()) + 1);
         if (!output.json() && (redraw || sample == 0))
-            std::printf("%-12s %14s %14s  %-5s %-5s %-6s %-5s\n", "axis", "position", "velocity", "ready", "homed", "moving", "error");
+            std::printf("%-12s %14s %14s  %-5s %-5s %-6s %-5s\n", "axis", "position", "velocity", "ready", "homed",
+                        "moving", "error");
         for (const std::string& name : command.axes) {
             const AxisSetup& setup = session.axis(name);
             const AxisStatus s = readStatus(setup.handle);
@@ -360,12 +380,19 @@ bool watch(const Command& command, Session& session) {
                 return false;
             }
             Record record;
-            record.add("command", "watch").add("axis", name).add("t_s", elapsed).add("position", s.position).add("velocity", s.velocity)
-                .add("unit", unitName(setup.unit)).add("ready", s.ready != 0).add("homed", s.homed != 0).add("moving", s.moving != 0)
+            record.add("command", "watch")
+                .add("axis", name)
+                .add("t_s", elapsed)
+                .add("position", s.position)
+                .add("velocity", s.velocity)
+                .add("unit", unitName(setup.unit))
+                .add("ready", s.ready != 0)
+                .add("homed", s.homed != 0)
+                .add("moving", s.moving != 0)
                 .add("error", s.error != 0);
             output.result(record, [&] {
-                std::printf("%-12s %14.3f %14.3f  %-5d %-5d %-6d %-5d%s\n", name.c_str(), s.position, s.velocity, s.ready, s.homed, s.moving,
-                            s.error, redraw ? "\033[K" : "");
+                std::printf("%-12s %14.3f %14.3f  %-5d %-5d %-6d %-5d%s\n", name.c_str(), s.position, s.velocity,
+                            s.ready, s.homed, s.moving, s.error, redraw ? "\033[K" : "");
             });
         }
         drawn = true;
@@ -387,8 +414,9 @@ bool slaves(Session& session) {
         slave.firmware ? record.add("firmware", *slave.firmware) : record.addNull("firmware");
         slave.motorType ? record.add("motor", motorTypeName(*slave.motorType)) : record.addNull("motor");
         output.result(record, [&] {
-            std::printf("%-5d %-12s %-5s %-8s %-10s %s\n", slave.index, slave.name.c_str(), slave.model ? modelName(*slave.model) : "?",
-                        slave.tag.c_str(), slave.firmware ? formatNumber(*slave.firmware).c_str() : "?",
+            std::printf("%-5d %-12s %-5s %-8s %-10s %s\n", slave.index, slave.name.c_str(),
+                        slave.model ? modelName(*slave.model) : "?", slave.tag.c_str(),
+                        slave.firmware ? formatNumber(*slave.firmware).c_str() : "?",
                         slave.motorType ? motorTypeName(*slave.motorType) : "?");
         });
     }
@@ -416,9 +444,8 @@ bool adapters(Session& session) {
 bool version(Session& session) {
     char library[256] = {};
     VELA_GetVersion(library);
-    session.output().result(Record().add("velactl", VELA_VERSION_STRING).add("library", library), [&] {
-        std::printf("velactl %s\naxis library %s\n", VELA_VERSION_STRING, library);
-    });
+    session.output().result(Record().add("velactl", VELA_VERSION_STRING).add("library", library),
+                            [&] { std::printf("velactl %s\naxis library %s\n", VELA_VERSION_STRING, library); });
     return true;
 }
 

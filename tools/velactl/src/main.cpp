@@ -113,15 +113,19 @@ int velactlMain(int argc, char** argv) {
     Command command;
     CLI::App app("Drives the axes of a Lumabus network from a terminal or a script.", "velactl");
     app.failure_message(CLI::FailureMessage::help);
-    app.add_option("--root", options.root, "root folder of the network files and registry keys (else VELA_ROOT, else the default root)");
-    app.add_flag("--virtual-clock", options.virtualClock, "run on virtual time: waits cost nothing (simulated network)");
+    app.add_option("--root", options.root,
+                   "root folder of the network files and registry keys (else VELA_ROOT, else the default root)");
+    app.add_flag("--virtual-clock", options.virtualClock,
+                 "run on virtual time: waits cost nothing (simulated network)");
     app.add_option("--adapter", options.adapter, "connect through this network adapter (see `adapters`)");
     app.add_option("--trace", options.trace, "append every bus call to FILE as JSON lines");
     app.add_flag("--json", options.json, "print one JSON object per result");
-    app.add_option("--root-folder", options.rootFolder, "0: C:\\ARVEN (default), 1: C:\\Vorlin")->check(CLI::IsMember({0, 1}));
+    app.add_option("--root-folder", options.rootFolder, "0: C:\\ARVEN (default), 1: C:\\Vorlin")
+        ->check(CLI::IsMember({0, 1}));
     app.add_option("--model", options.model, "model of the axes named (else read from the device)")
         ->check(CLI::IsMember({"K5", "K6", "K5R", "RUNE", "M3"}));
-    app.add_option("--unit", options.unit, "unit of the axes named (else from the device's motor type)")->check(CLI::IsMember({"deg", "mm"}));
+    app.add_option("--unit", options.unit, "unit of the axes named (else from the device's motor type)")
+        ->check(CLI::IsMember({"deg", "mm"}));
     app.fallthrough();
     addSubcommands(app, command, false);
     try {

@@ -112,8 +112,8 @@ void Output::failure(const std::string& what, Record record, int32_t code) const
         std::fflush(stdout);
         return;
     }
-    std::fprintf(stderr, "velactl: %s%s: %s (%d): %s\n", linePrefix().c_str(), what.c_str(), vela_result_name(code), static_cast<int>(code),
-                 vela_result_text(code));
+    std::fprintf(stderr, "velactl: %s%s: %s (%d): %s\n", linePrefix().c_str(), what.c_str(), vela_result_name(code),
+                 static_cast<int>(code), vela_result_text(code));
 }
 
 void Output::error(const std::string& message, Record record) const {

@@ -64,7 +64,8 @@ bool Session::open(const std::vector<std::string>& axisNames) {
         AxisSetup setup;
         if (lookAtNetwork) {
             const auto& found = discovery_->slaves;
-            const auto slave = std::find_if(found.begin(), found.end(), [&](const SlaveInfo& s) { return s.name == name; });
+            const auto slave =
+                std::find_if(found.begin(), found.end(), [&](const SlaveInfo& s) { return s.name == name; });
             if (slave == found.end()) {
                 listNamesOnNetwork(name);
                 return false;
@@ -91,7 +92,8 @@ bool Session::open(const std::vector<std::string>& axisNames) {
 }
 
 bool Session::connect() {
-    const int expectedSlaves = discovery_ ? static_cast<int>(discovery_->slaves.size()) : static_cast<int>(axes_.size());
+    const int expectedSlaves =
+        discovery_ ? static_cast<int>(discovery_->slaves.size()) : static_cast<int>(axes_.size());
     int32_t result = VELA_OK;
     {
         Progress shown(progress_, "connecting", countSeconds(expectedSlaves));

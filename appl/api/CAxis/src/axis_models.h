@@ -7,17 +7,32 @@
 
 namespace vela {
 
-#define VELA_ERROR_OPERATIONS                                 \
-    int32_t GetErrorData(int32_t* bits) override;           \
-    int32_t GetErrorDataArray(uint32_t* words) override;    \
-    int32_t GetErrorMessage(char* text) override;           \
-    int32_t IsError(VelaFlag* error) override;
+#define VELA_ERROR_OPERATIONS                          \
+  int32_t GetErrorData(int32_t* bits) override;        \
+  int32_t GetErrorDataArray(uint32_t* words) override; \
+  int32_t GetErrorMessage(char* text) override;        \
+  int32_t IsError(VelaFlag* error) override;
 
-class CAxisK5 final : public CAxis { public: VELA_ERROR_OPERATIONS };
-class CAxisK6 final : public CAxis { public: VELA_ERROR_OPERATIONS };
-class CAxisK5R final : public CAxis { public: VELA_ERROR_OPERATIONS };
-class CAxisRUNE final : public CAxis { public: VELA_ERROR_OPERATIONS };
-class CAxisM3 final : public CAxis { public: VELA_ERROR_OPERATIONS };
+class CAxisK5 final : public CAxis {
+public:
+    VELA_ERROR_OPERATIONS
+};
+class CAxisK6 final : public CAxis {
+public:
+    VELA_ERROR_OPERATIONS
+};
+class CAxisK5R final : public CAxis {
+public:
+    VELA_ERROR_OPERATIONS
+};
+class CAxisRUNE final : public CAxis {
+public:
+    VELA_ERROR_OPERATIONS
+};
+class CAxisM3 final : public CAxis {
+public:
+    VELA_ERROR_OPERATIONS
+};
 
 #undef VELA_ERROR_OPERATIONS
 

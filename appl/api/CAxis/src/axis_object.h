@@ -77,8 +77,8 @@ public:
     // M3: rewrites the three ramp times from the stored velocity and accelerations.
     int32_t PushRampTimesM3();
     int32_t SetSwLimitEnabled(bool enabled);
-    int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill,
-                        int32_t smoothTime, double inPosWidth, double swLimitUpper, double swLimitLower);
+    int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill, int32_t smoothTime,
+                        double inPosWidth, double swLimitUpper, double swLimitLower);
     // Getters answer from the record; the drive is not read.
     int32_t GetVel(double* velocity) const;
     int32_t GetAcc(double* acceleration) const;

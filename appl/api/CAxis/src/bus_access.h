@@ -28,9 +28,7 @@ inline int32_t writeState(const CAxis& axis, const char* name, int32_t value) {
 }
 
 // Rounding of values sent to integer parameters of M3 drives: nearest, halves away from zero.
-inline double roundM3(double x) {
-    return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
-}
+inline double roundM3(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5); }
 
 // Truncation toward zero of a drive value into int32. A value the int32 cannot
 // hold (NaN, infinite, out of range) gives 0 instead of undefined behaviour.

@@ -43,9 +43,8 @@ RootPlace rootPlace(int32_t choice) {
 bool configurationToolInstalled(const char* key) {
     for (const platform::Hive hive : {platform::Hive::LocalMachine, platform::Hive::CurrentUser}) {
         if (platform::registryKeyExists(hive, key)) {
-            logEvent([&] {
-                return "connect: registry key " + quoted(key) + " found at " + registryKeyPlace(hive, key);
-            });
+            logEvent(
+                [&] { return "connect: registry key " + quoted(key) + " found at " + registryKeyPlace(hive, key); });
             return true;
         }
     }
@@ -166,8 +165,8 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
         if (firmware < kOldestM3Firmware) {
             return connectFailed(VELA_ERR_FIRMWARE_TOO_OLD, [&] {
                 return "M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
-                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " +
-                       decimal(kOldestM3Firmware) + " or newer needed";
+                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " + decimal(kOldestM3Firmware) +
+                       " or newer needed";
             });
         }
         logEvent([&] {
@@ -193,8 +192,8 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
     const int32_t unitSetUp = axis.isM3() ? axis.InitUnitsM3() : axis.InitUnits();
     logEvent([&] {
-        std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) +
-                           " (" + modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
+        std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) + " (" +
+                           modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
         if (unitSetUp != VELA_OK)
             line += std::string(", its unit set-up failed with ") + decimal(unitSetUp) + " (" +
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
@@ -273,9 +272,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     std::vector<NameEntry> names;
     if (!readSlaveNames(handle, slaveCount, names))
         return VELA_ERR_DUPLICATE_NAME;
-    logEvent([&] {
-        return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names);
-    });
+    logEvent([&] { return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names); });
 
     double rotaryType = 0.0;
     for (auto& [axis, registeredName] : state.axisRegistry) {
@@ -287,8 +284,8 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     state.slaveCount = slaveCount;
     state.connectionState = kConnected;
     logEvent([&] {
-        return "connect succeeded: " + decimal(slaveCount) + " slave(s), " +
-               decimal(state.axisRegistry.size()) + " axis(es) bound";
+        return "connect succeeded: " + decimal(slaveCount) + " slave(s), " + decimal(state.axisRegistry.size()) +
+               " axis(es) bound";
     });
     return VELA_OK;
 }

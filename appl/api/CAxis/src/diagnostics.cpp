@@ -88,16 +88,14 @@ std::string modelName(int32_t model) {
 }
 
 std::string withMappedPath(const std::string& windowsPath) {
-    const std::string mapped = platformText([&](char* buffer, uint32_t size) {
-        return platform::mapPath(windowsPath.c_str(), buffer, size);
-    });
+    const std::string mapped =
+        platformText([&](char* buffer, uint32_t size) { return platform::mapPath(windowsPath.c_str(), buffer, size); });
     return mapped == windowsPath ? windowsPath : windowsPath + " (" + mapped + ")";
 }
 
 std::string registryKeyPlace(platform::Hive hive, const char* key) {
-    return platformText([&](char* buffer, uint32_t size) {
-        return platform::registryKeyLocation(hive, key, buffer, size);
-    });
+    return platformText(
+        [&](char* buffer, uint32_t size) { return platform::registryKeyLocation(hive, key, buffer, size); });
 }
 
 std::string rootFolderProblem() {

@@ -24,49 +24,116 @@ struct FaultEntry {
 };
 
 constexpr std::array<FaultEntry, 26> kFaultTable{{
-    {"X_DRV_OC_FLT", true, true, true},        // bit 0
-    {"X_DRV_OV_FLT", true, true, true},        // bit 1
-    {"X_pe", true, true, true},                // bit 2
-    {"X_Ae_err", true, true, true},            // bit 3
-    {"X_tmpovr", true, true, false},           // bit 4
-    {"X_mot_discon", true, true, true},        // bit 5
-    {"X_Temp_Drv", true, true, true},          // bit 6
-    {"X_Temp_Mot", true, false, true},         // bit 7
-    {"under_hv", true, true, true},            // bit 8
-    {"X_5V_ENC_FAIL", true, true, true},       // bit 9
-    {"X_ph_err", true, true, true},            // bit 10
-    {"X_Serial_ENC_Err", true, true, true},    // bit 11
-    {"X_Hall_Sensor_Err", true, true, true},   // bit 12
-    {"X_Hall_PH_Err", true, false, true},      // bit 13
-    {"X_Cur_Err", true, true, true},           // bit 14
-    {"", false, false, false},                 // bit 15
-    {"X_Hyb_Dev_Err", false, true, true},      // bit 16
-    {"X_sto_on", false, true, true},           // bit 17
-    {"X_FLT_inconsist", true, true, true},     // bit 18
-    {"X_ATOPH", true, true, true},             // bit 19
-    {"", false, false, false},                 // bit 20
-    {"X_DC_Bus_Abnormal", true, true, true},   // bit 21
-    {"X_Ecat_Err", true, false, true},         // bit 22
-    {"X_HM_Err", true, false, true},           // bit 23
-    {"X_Fan_Fault", false, true, false},       // bit 24
-    {"X_OL", false, true, false},              // bit 25
+    {"X_DRV_OC_FLT", true, true, true},       // bit 0
+    {"X_DRV_OV_FLT", true, true, true},       // bit 1
+    {"X_pe", true, true, true},               // bit 2
+    {"X_Ae_err", true, true, true},           // bit 3
+    {"X_tmpovr", true, true, false},          // bit 4
+    {"X_mot_discon", true, true, true},       // bit 5
+    {"X_Temp_Drv", true, true, true},         // bit 6
+    {"X_Temp_Mot", true, false, true},        // bit 7
+    {"under_hv", true, true, true},           // bit 8
+    {"X_5V_ENC_FAIL", true, true, true},      // bit 9
+    {"X_ph_err", true, true, true},           // bit 10
+    {"X_Serial_ENC_Err", true, true, true},   // bit 11
+    {"X_Hall_Sensor_Err", true, true, true},  // bit 12
+    {"X_Hall_PH_Err", true, false, true},     // bit 13
+    {"X_Cur_Err", true, true, true},          // bit 14
+    {"", false, false, false},                // bit 15
+    {"X_Hyb_Dev_Err", false, true, true},     // bit 16
+    {"X_sto_on", false, true, true},          // bit 17
+    {"X_FLT_inconsist", true, true, true},    // bit 18
+    {"X_ATOPH", true, true, true},            // bit 19
+    {"", false, false, false},                // bit 20
+    {"X_DC_Bus_Abnormal", true, true, true},  // bit 21
+    {"X_Ecat_Err", true, false, true},        // bit 22
+    {"X_HM_Err", true, false, true},          // bit 23
+    {"X_Fan_Fault", false, true, false},      // bit 24
+    {"X_OL", false, true, false},             // bit 25
 }};
 
 // The M3 alarm states in reading order; position i is bit i % 32 of word i / 32.
 constexpr std::array<const char*, 77> kAlarmTable{{
     // word 0
-    "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041",
-    "AL042", "AL044", "AL050", "AL070", "AL080", "AL0b0", "AL100", "AL320",
-    "AL400", "AL410", "AL510", "AL511", "AL520", "AL521", "AL550", "AL710",
-    "AL720", "AL730", "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab",
+    "AL020",
+    "AL021",
+    "AL022",
+    "AL024",
+    "AL025",
+    "AL030",
+    "AL040",
+    "AL041",
+    "AL042",
+    "AL044",
+    "AL050",
+    "AL070",
+    "AL080",
+    "AL0b0",
+    "AL100",
+    "AL320",
+    "AL400",
+    "AL410",
+    "AL510",
+    "AL511",
+    "AL520",
+    "AL521",
+    "AL550",
+    "AL710",
+    "AL720",
+    "AL730",
+    "AL731",
+    "AL740",
+    "AL7A1",
+    "AL7A2",
+    "AL7A3",
+    "AL7Ab",
     // word 1
-    "AL800", "AL810", "AL820", "AL830", "AL840", "AL850", "AL860", "AL870",
-    "AL880", "AL890", "AL8A0", "AL8b0", "AL8C0", "AL8d0", "AL8E0", "AL8F0",
-    "AL861", "ALb10", "ALb11", "ALb20", "ALb33", "ALC10", "ALC20", "ALC21",
-    "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02",
+    "AL800",
+    "AL810",
+    "AL820",
+    "AL830",
+    "AL840",
+    "AL850",
+    "AL860",
+    "AL870",
+    "AL880",
+    "AL890",
+    "AL8A0",
+    "AL8b0",
+    "AL8C0",
+    "AL8d0",
+    "AL8E0",
+    "AL8F0",
+    "AL861",
+    "ALb10",
+    "ALb11",
+    "ALb20",
+    "ALb33",
+    "ALC10",
+    "ALC20",
+    "ALC21",
+    "ALC22",
+    "ALC50",
+    "ALC51",
+    "ALC52",
+    "ALC53",
+    "ALd00",
+    "ALd01",
+    "ALd02",
     // word 2
-    "ALd10", "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0",
-    "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2",
+    "ALd10",
+    "ALd30",
+    "ALEb1",
+    "ALEb2",
+    "ALF10",
+    "ALF50",
+    "ALFA0",
+    "ALFB0",
+    "ALFB1",
+    "ALFC0",
+    "ALFC1",
+    "AL891",
+    "ALFB2",
 }};
 
 constexpr int kNothingFound = -1;
@@ -107,12 +174,9 @@ enum class FaultColumn { K5, K6, K5R };
 
 bool checks(FaultColumn column, const FaultEntry& entry) {
     switch (column) {
-    case FaultColumn::K5:
-        return entry.k5;
-    case FaultColumn::K6:
-        return entry.k6;
-    case FaultColumn::K5R:
-        return entry.k5r;
+    case FaultColumn::K5: return entry.k5;
+    case FaultColumn::K6: return entry.k6;
+    case FaultColumn::K5R: return entry.k5r;
     }
     return false;
 }
@@ -133,8 +197,7 @@ int32_t faultWalk(CAxis& axis, FaultColumn column, VelaFlag* on, bool record) {
         return result;
     axis.lastErrorBit = static_cast<int32_t>(uint32_t{1} << found);
     std::memset(axis.lastErrorName, 0, sizeof axis.lastErrorName);
-    std::strncpy(axis.lastErrorName, kFaultTable[static_cast<size_t>(found)].stateName,
-                 sizeof axis.lastErrorName - 1);
+    std::strncpy(axis.lastErrorName, kFaultTable[static_cast<size_t>(found)].stateName, sizeof axis.lastErrorName - 1);
     return VELA_OK;
 }
 
@@ -241,7 +304,8 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     int found = kNothingFound;
-    const int32_t result = walkStates(*this, kAlarmTable, [](const char*) { return true; }, &on, &found);
+    const int32_t result = walkStates(
+        *this, kAlarmTable, [](const char*) { return true; }, &on, &found);
     if (result != VELA_OK || found == kNothingFound)
         return result;
     alarmBits[static_cast<size_t>(found / 32)] |= uint32_t{1} << (found % 32);

@@ -5,13 +5,12 @@
 
 using namespace vela;
 
-VELA_API(int32_t) VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double decKill,
-                                   int32_t smoothTime, double inPosWidth, double swLimitUpper,
-                                   double swLimitLower) {
+VELA_API(int32_t)
+VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double decKill, int32_t smoothTime,
+                 double inPosWidth, double swLimitUpper, double swLimitLower) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->InitialAxis(vel, acc, dec, decKill, smoothTime, inPosWidth, swLimitUpper,
-                                         swLimitLower);
+    return fromHandle(axis)->InitialAxis(vel, acc, dec, decKill, smoothTime, inPosWidth, swLimitUpper, swLimitLower);
 }
 
 VELA_API(int32_t) VELA_GetVel(AxisHandle axis, double* vel) {

@@ -61,15 +61,9 @@ int32_t switchModuleOutput(const CAxis& axis, int32_t output, Switch how) {
     const uint32_t mask = uint32_t{1} << (output - 1);
     uint32_t next = word;
     switch (how) {
-    case Switch::On:
-        next = word | mask;
-        break;
-    case Switch::Off:
-        next = word & ~mask;
-        break;
-    case Switch::Toggle:
-        next = word ^ mask;
-        break;
+    case Switch::On: next = word | mask; break;
+    case Switch::Off: next = word & ~mask; break;
+    case Switch::Toggle: next = word ^ mask; break;
     }
     const double written = static_cast<double>(static_cast<int32_t>(next));
     return writeVar(axis, kModuleOutputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;

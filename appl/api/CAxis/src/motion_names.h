@@ -33,19 +33,13 @@ struct MotionNames {
 };
 
 inline constexpr MotionNames kStandardNames{
-    "X_vel_max", "X_vel_max",
-    "X_acc", "X_dcc", "X_dcc_kill", "X_new_sm_fac", "X_tr",
-    "X_ready", "X_stop", "X_LL", "X_RL",
-    "X_I_flag",
-    0x0032007E,
+    "X_vel_max", "X_vel_max", "X_acc", "X_dcc", "X_dcc_kill", "X_new_sm_fac", "X_tr",
+    "X_ready",   "X_stop",    "X_LL",  "X_RL",  "X_I_flag",   0x0032007E,
 };
 
 inline constexpr MotionNames kM3Names{
-    "Pt585", "Pt533",
-    "Pt534", "Pt537", "Pt538", "Pt217", "X_tr_coin",
-    "X_servo_ready", "COIN", "N_OT", "P_OT",
-    "app.I_flag",
-    0x000A007E,
+    "Pt585",         "Pt533", "Pt534", "Pt537", "Pt538",      "Pt217",    "X_tr_coin",
+    "X_servo_ready", "COIN",  "N_OT",  "P_OT",  "app.I_flag", 0x000A007E,
 };
 
 inline const MotionNames& motionNames(const CAxis& axis) { return axis.isM3() ? kM3Names : kStandardNames; }

@@ -29,9 +29,7 @@ constexpr const char* kSwLimitUpper = "X_sw2_pos";
 int32_t writeResult(int32_t busResult) { return busResult == 0 ? VELA_OK : VELA_ERR_VAR_WRITE; }
 
 // M3 ramp time: the ms to reach `velocity` at `rate`; 0 for a rate of 0.
-double rampTimeMs(double velocity, double rate) {
-    return rate == 0.0 ? 0.0 : roundM3(velocity * 1000.0 / rate);
-}
+double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : roundM3(velocity * 1000.0 / rate); }
 
 // Writes one acceleration-like parameter: counts per second squared, or on M3 a
 // ramp time from the stored velocity.
@@ -60,8 +58,7 @@ int32_t CAxis::PushRampTimesM3() {
     const int32_t accResult = writeRate(*this, names.acceleration, acc);
     const int32_t decResult = writeRate(*this, names.deceleration, dec);
     const int32_t killResult = writeRate(*this, names.decKill, decKill);
-    return accResult == VELA_OK && decResult == VELA_OK && killResult == VELA_OK ? VELA_OK
-                                                                                 : VELA_ERR_VAR_WRITE;
+    return accResult == VELA_OK && decResult == VELA_OK && killResult == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
 int32_t CAxis::SetAcc(double acceleration) {
@@ -85,8 +82,7 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
     const double ms = static_cast<double>(magnitude);
     const double value = isM3() ? ms * kQuarterMsPerMs
-                                : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps,
-                                             kMaxSmoothingSteps);
+                                : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
     return writeResult(writeVar(*this, motionNames(*this).smoothing, value));
 }
 
@@ -111,9 +107,8 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
         writeVar(*this, kSwLimitLower, lower * posScaleInv),
         writeVar(*this, kSwLimitUpper, upper * posScaleInv),
     };
-    return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; })
-               ? VELA_OK
-               : VELA_ERR_VAR_WRITE;
+    return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; }) ? VELA_OK
+                                                                                                 : VELA_ERR_VAR_WRITE;
 }
 
 // Unlike the setters, the record changes

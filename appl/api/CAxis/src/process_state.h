@@ -44,9 +44,7 @@ inline bool isConnected() { return process().connectionState == kConnected; }
 // Connected, and the axis is one that this connect bound to its slave. An axis created
 // while connected, or before the last disconnect, has no slave of its own: its slave
 // index would address another drive.
-inline bool isBound(const CAxis& axis) {
-    return isConnected() && process().axisRegistry.contains(&axis);
-}
+inline bool isBound(const CAxis& axis) { return isConnected() && process().axisRegistry.contains(&axis); }
 
 // The millisecond clock of the timed operations: performance counter × 1000 / frequency,
 // or 0 when the frequency cannot be read. Made on first use, released at unload.

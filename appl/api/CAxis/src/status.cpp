@@ -30,8 +30,7 @@ int32_t readFlag(const CAxis& axis, const char* state, VelaFlag* flag) {
 
 // Two states into two flags, both queried whatever the first gave: 0, or 22
 // when either failed (its flag then stays false).
-int32_t queryFlagPair(CAxis& axis, const char* first, VelaFlag* firstFlag, const char* second,
-                      VelaFlag* secondFlag) {
+int32_t queryFlagPair(CAxis& axis, const char* first, VelaFlag* firstFlag, const char* second, VelaFlag* secondFlag) {
     *firstFlag = 0;
     const bool firstRead = axis.GetState(first, firstFlag) == VELA_OK;
     *secondFlag = 0;
@@ -62,9 +61,7 @@ int32_t CAxis::IsReady(VelaFlag* ready) { return readFlag(*this, motionNames(*th
 
 int32_t CAxis::IsHomed(VelaFlag* homed) { return readFlag(*this, kHomedState, homed); }
 
-int32_t CAxis::IsMoving(VelaFlag* moving) {
-    return readFlag(*this, kRunningState, moving);
-}
+int32_t CAxis::IsMoving(VelaFlag* moving) { return readFlag(*this, kRunningState, moving); }
 
 int32_t CAxis::IsDriveReady(VelaFlag* ready) {
     if (!isM3())

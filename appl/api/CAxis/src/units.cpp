@@ -30,18 +30,15 @@ int32_t readUnitVar(const CAxis& axis, const char* name, double* value) {
     const int32_t result = readVar(axis, name, value);
     if (result != 0) {
         logEvent([&] {
-            return "connect: unit set-up of axis " + quoted(axis.name) + " on slave " +
-                   decimal(axis.slaveIndex) + " could not read " + quoted(name) + " (bus result " +
-                   decimal(result) + ")";
+            return "connect: unit set-up of axis " + quoted(axis.name) + " on slave " + decimal(axis.slaveIndex) +
+                   " could not read " + quoted(name) + " (bus result " + decimal(result) + ")";
         });
     }
     return result;
 }
 
 // A ramp time in ms converted to an acceleration reaching `vel`; 0 for a zero time.
-double accelerationFromRampTime(double vel, double rampMs) {
-    return rampMs == 0.0 ? 0.0 : vel * 1000.0 / rampMs;
-}
+double accelerationFromRampTime(double vel, double rampMs) { return rampMs == 0.0 ? 0.0 : vel * 1000.0 / rampMs; }
 
 }  // namespace
 

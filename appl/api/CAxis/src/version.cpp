@@ -39,8 +39,8 @@ struct VersionInfoRecord {
 
 // The string value each slot from 1 on is read from, in slot order.
 constexpr std::array<const char*, VersionInfoRecord::kSlotCount> kStringNames{
-    nullptr,         "InternalName", "Comments",    "CompanyName",
-    "FileDescription", "FileVersion", "ProductName", "ProductVersion"};
+    nullptr,           "InternalName", "Comments",    "CompanyName",
+    "FileDescription", "FileVersion",  "ProductName", "ProductVersion"};
 
 // The next character of a text in the active code page: a double-byte character is
 // stepped over whole, so its trail byte is never taken for a backslash.

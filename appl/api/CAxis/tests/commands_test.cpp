@@ -68,14 +68,11 @@ TEST_P(ServoSwitch, FlipsTheEnableInputsInversionBit) {
 }
 
 // K5R enables with the bit cleared; its drive starts with the bit set (servo off).
-INSTANTIATE_TEST_SUITE_P(Models, ServoSwitch,
-                         ::testing::Values(ServoCase{VELA_MODEL_K5, kEnableBit, 0},
-                                           ServoCase{VELA_MODEL_K6, kEnableBit, 0},
-                                           ServoCase{VELA_MODEL_K5R, 0, kEnableBit},
-                                           ServoCase{VELA_MODEL_RUNE, kEnableBit, 0}),
-                         [](const ::testing::TestParamInfo<ServoCase>& c) {
-                             return std::string(vela::testing::modelName(c.param.model));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Models, ServoSwitch,
+    ::testing::Values(ServoCase{VELA_MODEL_K5, kEnableBit, 0}, ServoCase{VELA_MODEL_K6, kEnableBit, 0},
+                      ServoCase{VELA_MODEL_K5R, 0, kEnableBit}, ServoCase{VELA_MODEL_RUNE, kEnableBit, 0}),
+    [](const ::testing::TestParamInfo<ServoCase>& c) { return std::string(vela::testing::modelName(c.param.model)); });
 
 TEST_F(Commands, ServoOnWithTheEnableFunctionOnNoInputGives21) {
     ASSERT_TRUE(connect(VELA_MODEL_K5, "[slave.vars]\nX_StIdenext = 79"));
@@ -91,8 +88,8 @@ TEST_F(Commands, M3ServoOnPowersUpEnablesAndWaitsForReady) {
     const double start = velasim_now_ms();
     EXPECT_EQ(VELA_ServoOn(axis()), VELA_OK);
     EXPECT_EQ(withoutRepeats(bus.sequence()),
-              (std::vector<std::string>{"BusSetVar access_channel", "BusSetVar pwron.led_run_fl",
-                                        "BusSetVar X_en", "BusGetState S_RDY"}));
+              (std::vector<std::string>{"BusSetVar access_channel", "BusSetVar pwron.led_run_fl", "BusSetVar X_en",
+                                        "BusGetState S_RDY"}));
     const auto enable = bus.calls("BusSetVar", "X_en");
     ASSERT_EQ(enable.size(), 1u);
     EXPECT_EQ(enable[0].value, 1);
@@ -169,8 +166,8 @@ TEST_F(Commands, AbsoluteMoveWritesItsParametersThenTheTarget) {
     // Zero arguments take the stored values, and these are written again.
     EXPECT_EQ(VELA_MoveAbsolute(axis(), 45, 0, 0, 0), VELA_OK);
     const double k = kK5CountsPerDegree;
-    EXPECT_EQ(bus.sequence(), (std::vector<std::string>{"BusGetState X_homed", "BusSetVar X_vel_max",
-                                                        "BusSetVar X_acc", "BusSetVar X_dcc", "BusSetVar X_trg"}));
+    EXPECT_EQ(bus.sequence(), (std::vector<std::string>{"BusGetState X_homed", "BusSetVar X_vel_max", "BusSetVar X_acc",
+                                                        "BusSetVar X_dcc", "BusSetVar X_trg"}));
     const auto w = writes(bus);
     EXPECT_DOUBLE_EQ(w[0].value, 30 * k);
     EXPECT_DOUBLE_EQ(w[1].value, 300 * k);

@@ -94,47 +94,95 @@ const std::string kXY = slaveToml("X", "K5") + slaveToml("Y", "K5");
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailureLog,
     ::testing::Values(
-        LogCase{"RootFolderMissing", kXY, "X", VELA_MODEL_K5, 0,
+        LogCase{"RootFolderMissing",
+                kXY,
+                "X",
+                VELA_MODEL_K5,
+                0,
                 [](vela::testing::TempRoot& root) { setenv("VELA_ROOT", (root.path() + "/gone").c_str(), 1); },
                 VELA_ERR_TOOL_MISSING,
-                {"VELA_ERR_TOOL_MISSING): registry key \"software\\korel\"",
-                 "<root>/gone/registry/HKLM/software/korel", "the VELA_ROOT folder <root>/gone does not exist"}},
-        LogCase{"RegistryKeyMissing", kXY, "X", VELA_MODEL_K5, 1,
-                [](vela::testing::TempRoot& root) {
-                    root.removeRegistryKey("HKLM", "software\\ARVEN TEKVANO\\Vorlin");
-                },
-                VELA_ERR_TOOL_MISSING,
-                {"registry key \"software\\ARVEN TEKVANO\\Vorlin\" of the drive configuration tool is missing",
-                 "looked for <root>/registry/HKLM/software/ARVEN TEKVANO/Vorlin and "
-                 "<root>/registry/HKCU/software/ARVEN TEKVANO/Vorlin)"}},
-        LogCase{"NetworkFileMissing", kXY, "X", VELA_MODEL_K5, 0,
+                {"VELA_ERR_TOOL_MISSING): registry key \"software\\korel\"", "<root>/gone/registry/HKLM/software/korel",
+                 "the VELA_ROOT folder <root>/gone does not exist"}},
+        LogCase{
+            "RegistryKeyMissing",
+            kXY,
+            "X",
+            VELA_MODEL_K5,
+            1,
+            [](vela::testing::TempRoot& root) { root.removeRegistryKey("HKLM", "software\\ARVEN TEKVANO\\Vorlin"); },
+            VELA_ERR_TOOL_MISSING,
+            {"registry key \"software\\ARVEN TEKVANO\\Vorlin\" of the drive configuration tool is missing",
+             "looked for <root>/registry/HKLM/software/ARVEN TEKVANO/Vorlin and "
+             "<root>/registry/HKCU/software/ARVEN TEKVANO/Vorlin)"}},
+        LogCase{"NetworkFileMissing",
+                kXY,
+                "X",
+                VELA_MODEL_K5,
+                0,
                 [](vela::testing::TempRoot& root) { root.removeNetwork(); },
                 VELA_ERR_NO_SLAVES,
                 {"vela: network file <root>/C/ARVEN/dce/ethercat.dce not found: the network has no slaves",
                  "no slave answered \"ver_mdp\" on the network of C:\\ARVEN\\dce\\ethercat.dce "
                  "(<root>/C/ARVEN/dce/ethercat.dce)"}},
-        LogCase{"NoSlaveAnswers", slaveToml("X", "K5", "answers = false"), "X", VELA_MODEL_K5, 0, nullptr,
+        LogCase{"NoSlaveAnswers",
+                slaveToml("X", "K5", "answers = false"),
+                "X",
+                VELA_MODEL_K5,
+                0,
+                nullptr,
                 VELA_ERR_NO_SLAVES,
                 {"vela: network file <root>/C/ARVEN/dce/ethercat.dce opened: 1 slave(s): 0 \"X\" K5 (not answering)",
                  "VELA_ERR_NO_SLAVES): no slave answered \"ver_mdp\""}},
-        LogCase{"DuplicateName", kXY + slaveToml("X", "K6"), "X", VELA_MODEL_K5, 0, nullptr,
-                VELA_ERR_DUPLICATE_NAME, {"VELA_ERR_DUPLICATE_NAME): slaves 0 and 2 both carry the name \"X\""}},
-        LogCase{"AxisOnNoSlave", kXY, "Z", VELA_MODEL_K5, 0, nullptr, VELA_ERR_AXIS_NOT_FOUND,
+        LogCase{"DuplicateName",
+                kXY + slaveToml("X", "K6"),
+                "X",
+                VELA_MODEL_K5,
+                0,
+                nullptr,
+                VELA_ERR_DUPLICATE_NAME,
+                {"VELA_ERR_DUPLICATE_NAME): slaves 0 and 2 both carry the name \"X\""}},
+        LogCase{"AxisOnNoSlave",
+                kXY,
+                "Z",
+                VELA_MODEL_K5,
+                0,
+                nullptr,
+                VELA_ERR_AXIS_NOT_FOUND,
                 {"VELA_ERR_AXIS_NOT_FOUND): axis \"Z\" is on no slave (names found: 0 \"X\", 1 \"Y\")"}},
-        LogCase{"TypeTagDoesNotFit", slaveToml("X", "RUNE"), "X", VELA_MODEL_K5, 0, nullptr,
+        LogCase{"TypeTagDoesNotFit",
+                slaveToml("X", "RUNE"),
+                "X",
+                VELA_MODEL_K5,
+                0,
+                nullptr,
                 VELA_ERR_WRONG_MODEL,
                 {"VELA_ERR_WRONG_MODEL): slave 0 of axis \"X\" (K5) reads type tag \"RUNE\" from "
                  "\"page6[16262]\", \"selva\" expected"}},
-        LogCase{"MotorTypeUnknown", slaveToml("X", "K5", "[slave.vars]\nX_rotaryType = 3"), "X", VELA_MODEL_K5,
-                0, nullptr, VELA_ERR_MOTOR_TYPE,
+        LogCase{"MotorTypeUnknown",
+                slaveToml("X", "K5", "[slave.vars]\nX_rotaryType = 3"),
+                "X",
+                VELA_MODEL_K5,
+                0,
+                nullptr,
+                VELA_ERR_MOTOR_TYPE,
                 {"VELA_ERR_MOTOR_TYPE): slave 0 of axis \"X\" reads motor type \"X_rotaryType\" 3, 0, 1 or 2 "
                  "expected"}},
         LogCase{"M3FirmwareTooOld",
-                slaveToml("X", "K5") + slaveToml("M", "M3", "[slave.vars]\nver_mdp_new = [1, 2, 511]"), "M",
-                VELA_MODEL_M3, 0, nullptr, VELA_ERR_FIRMWARE_TOO_OLD,
+                slaveToml("X", "K5") + slaveToml("M", "M3", "[slave.vars]\nver_mdp_new = [1, 2, 511]"),
+                "M",
+                VELA_MODEL_M3,
+                0,
+                nullptr,
+                VELA_ERR_FIRMWARE_TOO_OLD,
                 {"VELA_ERR_FIRMWARE_TOO_OLD): M3 drive of axis \"M\" on slave 1 has firmware 102511 "
                  "(\"ver_mdp_new\"), 102512 or newer needed"}},
-        LogCase{"BadRootFolderChoice", kXY, "X", VELA_MODEL_K5, 7, nullptr, VELA_ERR_ROOT_FOLDER,
+        LogCase{"BadRootFolderChoice",
+                kXY,
+                "X",
+                VELA_MODEL_K5,
+                7,
+                nullptr,
+                VELA_ERR_ROOT_FOLDER,
                 {"VELA_ERR_ROOT_FOLDER): the root-folder choice of the axes (last argument of VELA_CreateAxis) "
                  "is 7, neither 0 (C:\\ARVEN\\dce) nor 1 (C:\\Vorlin\\dce)"}}),
     [](const ::testing::TestParamInfo<LogCase>& row) { return std::string(row.param.label); });
@@ -194,8 +242,9 @@ TEST_F(ConnectLog, WithoutTheSettingNothingIsWritten) {
     EXPECT_EQ(VELA_ConnectLumabus(0), VELA_ERR_AXIS_NOT_FOUND);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     // Only the simulator's report of the bad file, in its own form; nothing from the library.
-    EXPECT_EQ(printed, "vela: " + networkPath() + ":5: slave[0].colour: unknown key (expected name, model, "
-                       "answers, fail_first_reads, vars, states or fail) (the network is opened without slaves)\n");
+    EXPECT_EQ(printed, "vela: " + networkPath() +
+                           ":5: slave[0].colour: unknown key (expected name, model, "
+                           "answers, fail_first_reads, vars, states or fail) (the network is opened without slaves)\n");
     EXPECT_FALSE(std::filesystem::exists(logPath()));
 }
 
@@ -208,8 +257,7 @@ TEST_F(ConnectLog, BadNetworkFileGoesToTheLogInsteadOfStandardError) {
         EXPECT_EQ(VELA_ConnectLumabus(0), VELA_ERR_NO_SLAVES);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(textOf(logPath()).find("vela: " + networkPath() + ":5: slave[0].colour: unknown key"),
-              std::string::npos)
+    EXPECT_NE(textOf(logPath()).find("vela: " + networkPath() + ":5: slave[0].colour: unknown key"), std::string::npos)
         << textOf(logPath());
 }
 

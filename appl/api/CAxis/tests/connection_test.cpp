@@ -108,8 +108,7 @@ TEST_F(Connect, PassesTheCommunicationParametersOfTheLastSetting) {
     EXPECT_TRUE(recorder.calls("BusConnectOption").empty());
     ASSERT_EQ(recorder.calls("BusStartNetwork").size(), 1u);
     // The trace holds the three parameters as the call's values.
-    EXPECT_EQ(recorder.calls("BusStartNetwork")[0].values,
-              (std::vector<double>{0, 0, 4, 0, 0, 0, 0, 0, 11, 22, 33}));
+    EXPECT_EQ(recorder.calls("BusStartNetwork")[0].values, (std::vector<double>{0, 0, 4, 0, 0, 0, 0, 0, 11, 22, 33}));
 }
 
 TEST_F(Connect, SlaveAnsweringAfter49FailuresIsCounted) {
@@ -170,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WrongModel", slaveToml("X", "K6"), "X", VELA_MODEL_K5, 0, VELA_ERR_WRONG_MODEL},
         FailureCase{"M3FirmwareTooOld", slaveToml("X", "M3", "[slave.vars]\nver_mdp_new = [1, 2, 511]"), "X",
                     VELA_MODEL_M3, 0, VELA_ERR_FIRMWARE_TOO_OLD},
-        FailureCase{"RotaryTypeThree", slaveToml("X", "K5", "[slave.vars]\nX_rotaryType = 3"), "X",
-                    VELA_MODEL_K5, 0, VELA_ERR_MOTOR_TYPE}),
+        FailureCase{"RotaryTypeThree", slaveToml("X", "K5", "[slave.vars]\nX_rotaryType = 3"), "X", VELA_MODEL_K5, 0,
+                    VELA_ERR_MOTOR_TYPE}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.title); });
 
 TEST_F(Connect, MissingConfigurationToolGives14AndTouchesNothing) {

@@ -29,9 +29,9 @@ TEST_F(DriveAccess, VariablesAndArraysPassThroughByName) {
     EXPECT_EQ(VELA_GetVarArray(axis, "user_values", read.data(), 3), VELA_OK);
     EXPECT_EQ(read, written);
 
-    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusSetVar X_acc", "BusGetVar X_acc",
-                                                            "BusSetVarArray user_values",
-                                                            "BusGetVarArray user_values"}));
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{"BusSetVar X_acc", "BusGetVar X_acc", "BusSetVarArray user_values",
+                                        "BusGetVarArray user_values"}));
     const auto calls = recorder.calls();
     EXPECT_EQ(calls[0].value, 1234.5);
     EXPECT_EQ(calls[0].slave, 0);

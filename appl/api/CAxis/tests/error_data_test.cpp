@@ -61,18 +61,15 @@ TEST_P(FaultWalk, ReportsTheLowestFaultItsModelChecks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, FaultWalk,
-    ::testing::Values(
-        FaultCase{VELA_MODEL_K5, {}, 0, ""},
-        FaultCase{VELA_MODEL_K5, {"X_DRV_OC_FLT"}, 0x00000001, "X_DRV_OC_FLT"},
-        FaultCase{VELA_MODEL_K5, {"X_tmpovr", "X_Cur_Err"}, 0x00000010, "X_tmpovr"},
-        FaultCase{VELA_MODEL_K5, {"X_HM_Err"}, 0x00800000, "X_HM_Err"},
-        FaultCase{VELA_MODEL_K5, {"X_OL"}, 0, ""},
-        FaultCase{VELA_MODEL_K6, {"X_OL"}, 0x02000000, "X_OL"},
-        FaultCase{VELA_MODEL_K6, {"X_Temp_Mot", "X_Fan_Fault"}, 0x01000000, "X_Fan_Fault"},
-        FaultCase{VELA_MODEL_K6, {"X_Ecat_Err"}, 0, ""},
-        FaultCase{VELA_MODEL_K5R, {"X_tmpovr"}, 0, ""},
-        FaultCase{VELA_MODEL_K5R, {"X_tmpovr", "X_sto_on"}, 0x00020000, "X_sto_on"},
-        FaultCase{VELA_MODEL_K5R, {"X_DC_Bus_Abnormal", "X_HM_Err"}, 0x00200000, "X_DC_Bus_Abnormal"}));
+    ::testing::Values(FaultCase{VELA_MODEL_K5, {}, 0, ""},
+                      FaultCase{VELA_MODEL_K5, {"X_DRV_OC_FLT"}, 0x00000001, "X_DRV_OC_FLT"},
+                      FaultCase{VELA_MODEL_K5, {"X_tmpovr", "X_Cur_Err"}, 0x00000010, "X_tmpovr"},
+                      FaultCase{VELA_MODEL_K5, {"X_HM_Err"}, 0x00800000, "X_HM_Err"},
+                      FaultCase{VELA_MODEL_K5, {"X_OL"}, 0, ""}, FaultCase{VELA_MODEL_K6, {"X_OL"}, 0x02000000, "X_OL"},
+                      FaultCase{VELA_MODEL_K6, {"X_Temp_Mot", "X_Fan_Fault"}, 0x01000000, "X_Fan_Fault"},
+                      FaultCase{VELA_MODEL_K6, {"X_Ecat_Err"}, 0, ""}, FaultCase{VELA_MODEL_K5R, {"X_tmpovr"}, 0, ""},
+                      FaultCase{VELA_MODEL_K5R, {"X_tmpovr", "X_sto_on"}, 0x00020000, "X_sto_on"},
+                      FaultCase{VELA_MODEL_K5R, {"X_DC_Bus_Abnormal", "X_HM_Err"}, 0x00200000, "X_DC_Bus_Abnormal"}));
 
 // A healthy drive costs one state read per entry its model checks, in bit order.
 TEST_F(ErrorData, HealthyDrivesReadEveryCheckedEntryOnce) {
@@ -186,14 +183,12 @@ TEST_P(AlarmWalk, SetsTheAlarmsBit) {
     EXPECT_EQ(words, GetParam().words);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alarms, AlarmWalk,
-                         ::testing::Values(AlarmCase{"AL020", {0x00000001, 0, 0}},
-                                           AlarmCase{"AL7Ab", {0x80000000, 0, 0}},
-                                           AlarmCase{"AL800", {0, 0x00000001, 0}},
-                                           AlarmCase{"AL861", {0, 0x00010000, 0}},
-                                           AlarmCase{"ALd10", {0, 0, 0x00000001}},
-                                           AlarmCase{"AL891", {0, 0, 0x00000800}},
-                                           AlarmCase{"ALFB2", {0, 0, 0x00001000}}));
+INSTANTIATE_TEST_SUITE_P(
+    Alarms, AlarmWalk,
+    ::testing::Values(AlarmCase{"AL020", {0x00000001, 0, 0}}, AlarmCase{"AL7Ab", {0x80000000, 0, 0}},
+                      AlarmCase{"AL800", {0, 0x00000001, 0}}, AlarmCase{"AL861", {0, 0x00010000, 0}},
+                      AlarmCase{"ALd10", {0, 0, 0x00000001}}, AlarmCase{"AL891", {0, 0, 0x00000800}},
+                      AlarmCase{"ALFB2", {0, 0, 0x00001000}}));
 
 TEST_F(ErrorData, AlarmSetAccumulatesOverTheAxissLife) {
     AxisHandle axis = connect(VELA_MODEL_M3);
@@ -253,8 +248,8 @@ TEST_F(ErrorData, M3MessageIsTheAlarmLogEntry31AboveTheCounter) {
     char text[256] = {};
     EXPECT_EQ(VELA_GetErrorMessage(axis, text), VELA_OK);
     EXPECT_STREQ(text, "Over-current in phase U");
-    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusGetState ALM", "BusGetVar X_log_last_num",
-                                                            "BusGetAlarmLogText"}));
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{"BusGetState ALM", "BusGetVar X_log_last_num", "BusGetAlarmLogText"}));
     const double counter = recorder.calls("BusGetVar", "X_log_last_num").at(0).value;
     EXPECT_EQ(recorder.calls("BusGetAlarmLogText").at(0).value, counter + 31);
 

@@ -24,11 +24,11 @@ constexpr int32_t kBadArgument = VELA_ERR_BAD_ARGUMENT;
 // What a per-axis export answers: `call` has valid arguments; `bad` (where the
 // export takes a pointer or a checked argument) passes a null pointer or a bad one.
 struct Answers {
-    int32_t nullHandle;          // call with a null handle
-    int32_t notConnected;        // call with a K5 axis while not connected or not bound
-    int32_t badNullHandle;       // bad with a null handle
-    int32_t badNotConnected;     // bad with a K5 axis while not connected or not bound
-    int32_t badConnected;        // bad with a bound K5 axis
+    int32_t nullHandle;       // call with a null handle
+    int32_t notConnected;     // call with a K5 axis while not connected or not bound
+    int32_t badNullHandle;    // bad with a null handle
+    int32_t badNotConnected;  // bad with a K5 axis while not connected or not bound
+    int32_t badConnected;     // bad with a bound K5 axis
 };
 
 // Frames A, B and C: handle, connection, then the pointers.
@@ -155,14 +155,19 @@ const std::vector<FrameRow>& perAxisRows() {
          [](AxisHandle a) { return VELA_IsDriveReady(a, nullptr); }, kFrameABC},
         {"SendRAMtoFalsh", [](AxisHandle a) { return VELA_SendRAMtoFalsh(a); }, {}, kFrameABC},
         {"SendRAMtoFlash", [](AxisHandle a) { return VELA_SendRAMtoFlash(a); }, {}, kFrameABC},
-        {"SetTriggerPositionArray", [](AxisHandle a) { return VELA_SetTriggerPositionArray(a, 0, 1); }, {},
+        {"SetTriggerPositionArray", [](AxisHandle a) { return VELA_SetTriggerPositionArray(a, 0, 1); }, {}, kFrameABC},
+        {"SetTriggerPositionStartIndex",
+         [](AxisHandle a) { return VELA_SetTriggerPositionStartIndex(a, 0); },
+         {},
          kFrameABC},
-        {"SetTriggerPositionStartIndex", [](AxisHandle a) { return VELA_SetTriggerPositionStartIndex(a, 0); }, {},
+        {"SetTriggerPositionEndIndex",
+         [](AxisHandle a) { return VELA_SetTriggerPositionEndIndex(a, 0); },
+         {},
          kFrameABC},
-        {"SetTriggerPositionEndIndex", [](AxisHandle a) { return VELA_SetTriggerPositionEndIndex(a, 0); }, {},
+        {"SetTriggerPositionStateArray",
+         [](AxisHandle a) { return VELA_SetTriggerPositionStateArray(a, 0, 1); },
+         {},
          kFrameABC},
-        {"SetTriggerPositionStateArray", [](AxisHandle a) { return VELA_SetTriggerPositionStateArray(a, 0, 1); },
-         {}, kFrameABC},
         {"GetVarArray", [](AxisHandle a) { return VELA_GetVarArray(a, "X_acc", values, 2); },
          [](AxisHandle a) { return VELA_GetVarArray(a, "X_acc", values, -1); }, kFrameABC},
         {"SetVarArray", [](AxisHandle a) { return VELA_SetVarArray(a, "X_acc", values, 2); },
@@ -189,8 +194,7 @@ const std::vector<GlobalRow>& globalRows() {
         {"DestroyAxis", [] { return VELA_DestroyAxis(nullptr), kDone; }, kDone},
         {"GetVersion", [] { return VELA_GetVersion(text), kDone; }, kDone},
         {"ConnectLumabus", [] { return VELA_ConnectLumabus(0); }, VELA_ERR_TOOL_MISSING},
-        {"ConnectLumabusByNetworkAdapter", [] { return VELA_ConnectLumabusByNetworkAdapter(nullptr); },
-         kBadArgument},
+        {"ConnectLumabusByNetworkAdapter", [] { return VELA_ConnectLumabusByNetworkAdapter(nullptr); }, kBadArgument},
         {"Disconnect", [] { return VELA_Disconnect(); }, VELA_OK},
         {"Reconnect", [] { return VELA_Reconnect(0); }, kNotConnected},
         // The connection before the pointer, as in the per-axis frames.

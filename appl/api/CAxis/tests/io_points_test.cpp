@@ -24,8 +24,8 @@ TEST_F(IoPoints, ServoDriveReadsItsInputAndOutputStates) {
     EXPECT_EQ(on, 1);
     EXPECT_EQ(VELA_GetOutputStatus(axis, 5, &on), VELA_OK);
     EXPECT_EQ(on, 0);
-    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusGetState I3", "BusGetState I4",
-                                                            "BusGetState O2", "BusGetState O5"}));
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{"BusGetState I3", "BusGetState I4", "BusGetState O2", "BusGetState O5"}));
 
     ASSERT_EQ(velasim_fail(0, "BusGetState", "I12", 1), 0);
     on = 1;
@@ -42,10 +42,9 @@ TEST_F(IoPoints, ServoDriveSwitchesItsOutputStates) {
     EXPECT_EQ(VELA_ToggleOutput(axis, 3), VELA_OK);
     EXPECT_EQ(VELA_ToggleOutput(axis, 3), VELA_OK);
     EXPECT_EQ(VELA_ToggleOutput(axis, 4), VELA_OK);  // a state of 2 is off: toggles to 1
-    EXPECT_EQ(recorder.sequence(),
-              (std::vector<std::string>{"BusSetState O1", "BusSetState O1", "BusSetState O1", "BusGetState O3",
-                                        "BusSetState O3", "BusGetState O3", "BusSetState O3", "BusGetState O4",
-                                        "BusSetState O4"}));
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusSetState O1", "BusSetState O1", "BusSetState O1",
+                                                             "BusGetState O3", "BusSetState O3", "BusGetState O3",
+                                                             "BusSetState O3", "BusGetState O4", "BusSetState O4"}));
     std::vector<int32_t> written;
     for (const auto& call : recorder.calls("BusSetState"))
         written.push_back(call.state);

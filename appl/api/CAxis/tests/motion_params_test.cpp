@@ -49,11 +49,31 @@ struct SetterCase {
     double stored;
 };
 
-double storedVel(AxisHandle axis) { double v = -1; EXPECT_EQ(VELA_GetVel(axis, &v), VELA_OK); return v; }
-double storedAcc(AxisHandle axis) { double v = -1; EXPECT_EQ(VELA_GetAcc(axis, &v), VELA_OK); return v; }
-double storedDec(AxisHandle axis) { double v = -1; EXPECT_EQ(VELA_GetDec(axis, &v), VELA_OK); return v; }
-double storedDecKill(AxisHandle axis) { double v = -1; EXPECT_EQ(VELA_GetDecKill(axis, &v), VELA_OK); return v; }
-double storedWidth(AxisHandle axis) { double v = -1; EXPECT_EQ(VELA_GetInPosWidth(axis, &v), VELA_OK); return v; }
+double storedVel(AxisHandle axis) {
+    double v = -1;
+    EXPECT_EQ(VELA_GetVel(axis, &v), VELA_OK);
+    return v;
+}
+double storedAcc(AxisHandle axis) {
+    double v = -1;
+    EXPECT_EQ(VELA_GetAcc(axis, &v), VELA_OK);
+    return v;
+}
+double storedDec(AxisHandle axis) {
+    double v = -1;
+    EXPECT_EQ(VELA_GetDec(axis, &v), VELA_OK);
+    return v;
+}
+double storedDecKill(AxisHandle axis) {
+    double v = -1;
+    EXPECT_EQ(VELA_GetDecKill(axis, &v), VELA_OK);
+    return v;
+}
+double storedWidth(AxisHandle axis) {
+    double v = -1;
+    EXPECT_EQ(VELA_GetInPosWidth(axis, &v), VELA_OK);
+    return v;
+}
 double storedSmoothing(AxisHandle axis) {
     int32_t v = -1;
     EXPECT_EQ(VELA_GetSmoothTime(axis, &v), VELA_OK);
@@ -79,25 +99,45 @@ class StandardSetters : public ConnectedAxisTest, public ::testing::WithParamInt
 TEST_P(StandardSetters, WriteMagnitudesInCountsAndSmoothingSteps) {
     ASSERT_TRUE(connect(GetParam()));
     const double k = kK5CountsPerDegree;
-    runCases(axis(), {
-        {"vel -100", [](AxisHandle a) { return VELA_SetVel(a, -100); }, {{"X_vel_max", 100 * k}}, storedVel, 100},
-        {"acc -2000", [](AxisHandle a) { return VELA_SetAcc(a, -2000); }, {{"X_acc", 2000 * k}}, storedAcc, 2000},
-        {"dec 3000", [](AxisHandle a) { return VELA_SetDec(a, 3000); }, {{"X_dcc", 3000 * k}}, storedDec, 3000},
-        {"decKill -4000", [](AxisHandle a) { return VELA_SetDecKill(a, -4000); }, {{"X_dcc_kill", 4000 * k}},
-         storedDecKill, 4000},
-        // Steps of 0.5333 ms, rounded up, 1 to 500; the record keeps the milliseconds.
-        {"smooth 100", [](AxisHandle a) { return VELA_SetSmoothTime(a, 100); }, {{"X_new_sm_fac", 188}},
-         storedSmoothing, 100},
-        {"smooth 0", [](AxisHandle a) { return VELA_SetSmoothTime(a, 0); }, {{"X_new_sm_fac", 1}},
-         storedSmoothing, 0},
-        {"smooth 300", [](AxisHandle a) { return VELA_SetSmoothTime(a, 300); }, {{"X_new_sm_fac", 500}},
-         storedSmoothing, 300},
-        {"smooth -7", [](AxisHandle a) { return VELA_SetSmoothTime(a, -7); }, {{"X_new_sm_fac", 14}},
-         storedSmoothing, 7},
-        // Unrounded on these models.
-        {"width -0.5", [](AxisHandle a) { return VELA_SetInPosWidth(a, -0.5); }, {{"X_tr", 0.5 * k}},
-         storedWidth, 0.5},
-    });
+    runCases(
+        axis(),
+        {
+            {"vel -100", [](AxisHandle a) { return VELA_SetVel(a, -100); }, {{"X_vel_max", 100 * k}}, storedVel, 100},
+            {"acc -2000", [](AxisHandle a) { return VELA_SetAcc(a, -2000); }, {{"X_acc", 2000 * k}}, storedAcc, 2000},
+            {"dec 3000", [](AxisHandle a) { return VELA_SetDec(a, 3000); }, {{"X_dcc", 3000 * k}}, storedDec, 3000},
+            {"decKill -4000",
+             [](AxisHandle a) { return VELA_SetDecKill(a, -4000); },
+             {{"X_dcc_kill", 4000 * k}},
+             storedDecKill,
+             4000},
+            // Steps of 0.5333 ms, rounded up, 1 to 500; the record keeps the milliseconds.
+            {"smooth 100",
+             [](AxisHandle a) { return VELA_SetSmoothTime(a, 100); },
+             {{"X_new_sm_fac", 188}},
+             storedSmoothing,
+             100},
+            {"smooth 0",
+             [](AxisHandle a) { return VELA_SetSmoothTime(a, 0); },
+             {{"X_new_sm_fac", 1}},
+             storedSmoothing,
+             0},
+            {"smooth 300",
+             [](AxisHandle a) { return VELA_SetSmoothTime(a, 300); },
+             {{"X_new_sm_fac", 500}},
+             storedSmoothing,
+             300},
+            {"smooth -7",
+             [](AxisHandle a) { return VELA_SetSmoothTime(a, -7); },
+             {{"X_new_sm_fac", 14}},
+             storedSmoothing,
+             7},
+            // Unrounded on these models.
+            {"width -0.5",
+             [](AxisHandle a) { return VELA_SetInPosWidth(a, -0.5); },
+             {{"X_tr", 0.5 * k}},
+             storedWidth,
+             0.5},
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, StandardSetters,
@@ -169,38 +209,64 @@ TEST_F(MotionParams, M3WritesSpeedRampTimesAndQuarterMilliseconds) {
     ASSERT_EQ(VELA_SetAcc(axis(), 0), VELA_OK);
     ASSERT_EQ(VELA_SetDec(axis(), 0), VELA_OK);
     ASSERT_EQ(VELA_SetDecKill(axis(), 0), VELA_OK);
-    runCases(axis(), {
-        // Ramp times first, from the new velocity (all 0 with no acceleration stored), then the speed.
-        {"vel 600 without accelerations", [](AxisHandle a) { return VELA_SetVel(a, 600); },
-         {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 100}}, storedVel, 600},
-        {"vel -50", [](AxisHandle a) { return VELA_SetVel(a, -50); },
-         {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 8}}, storedVel, 50},
-        // The ms to reach the stored velocity: 50 / 500 s.
-        {"acc 500", [](AxisHandle a) { return VELA_SetAcc(a, 500); }, {{"Pt534", 100}}, storedAcc, 500},
-        {"dec -400", [](AxisHandle a) { return VELA_SetDec(a, -400); }, {{"Pt537", 125}}, storedDec, 400},
-        {"decKill 3000", [](AxisHandle a) { return VELA_SetDecKill(a, 3000); }, {{"Pt538", 17}},
-         storedDecKill, 3000},
-        {"acc 0", [](AxisHandle a) { return VELA_SetAcc(a, 0); }, {{"Pt534", 0}}, storedAcc, 0},
-        {"smooth 7", [](AxisHandle a) { return VELA_SetSmoothTime(a, 7); }, {{"Pt217", 28}}, storedSmoothing, 7},
-        {"width 0.5", [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.5); }, {{"X_tr_coin", 182}},
-         storedWidth, 0.5},
-        // With velocity 0 every ramp time is 0.
-        {"vel 0", [](AxisHandle a) { return VELA_SetVel(a, 0); },
-         {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 0}}, storedVel, 0},
-    });
+    runCases(
+        axis(),
+        {
+            // Ramp times first, from the new velocity (all 0 with no acceleration stored), then the speed.
+            {"vel 600 without accelerations",
+             [](AxisHandle a) { return VELA_SetVel(a, 600); },
+             {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 100}},
+             storedVel,
+             600},
+            {"vel -50",
+             [](AxisHandle a) { return VELA_SetVel(a, -50); },
+             {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 8}},
+             storedVel,
+             50},
+            // The ms to reach the stored velocity: 50 / 500 s.
+            {"acc 500", [](AxisHandle a) { return VELA_SetAcc(a, 500); }, {{"Pt534", 100}}, storedAcc, 500},
+            {"dec -400", [](AxisHandle a) { return VELA_SetDec(a, -400); }, {{"Pt537", 125}}, storedDec, 400},
+            {"decKill 3000",
+             [](AxisHandle a) { return VELA_SetDecKill(a, 3000); },
+             {{"Pt538", 17}},
+             storedDecKill,
+             3000},
+            {"acc 0", [](AxisHandle a) { return VELA_SetAcc(a, 0); }, {{"Pt534", 0}}, storedAcc, 0},
+            {"smooth 7", [](AxisHandle a) { return VELA_SetSmoothTime(a, 7); }, {{"Pt217", 28}}, storedSmoothing, 7},
+            {"width 0.5",
+             [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.5); },
+             {{"X_tr_coin", 182}},
+             storedWidth,
+             0.5},
+            // With velocity 0 every ramp time is 0.
+            {"vel 0",
+             [](AxisHandle a) { return VELA_SetVel(a, 0); },
+             {{"Pt534", 0}, {"Pt537", 0}, {"Pt538", 0}, {"Pt533", 0}},
+             storedVel,
+             0},
+        });
 }
 
 TEST_F(MotionParams, M3RoundsHalvesAwayFromZero) {
     // 100 counts per mm: the widths land on halves.
     ASSERT_TRUE(connect(VELA_MODEL_M3, "[slave.vars]\nX_display_permm = 100", VELA_UNIT_MM));
     runCases(axis(), {
-        {"width 0.025", [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.025); }, {{"X_tr_coin", 3}},
-         storedWidth, 0.025},
-        {"width 0.015", [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.015); }, {{"X_tr_coin", 2}},
-         storedWidth, 0.015},
-        {"width 0.0149", [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.0149); }, {{"X_tr_coin", 1}},
-         storedWidth, 0.0149},
-    });
+                         {"width 0.025",
+                          [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.025); },
+                          {{"X_tr_coin", 3}},
+                          storedWidth,
+                          0.025},
+                         {"width 0.015",
+                          [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.015); },
+                          {{"X_tr_coin", 2}},
+                          storedWidth,
+                          0.015},
+                         {"width 0.0149",
+                          [](AxisHandle a) { return VELA_SetInPosWidth(a, 0.0149); },
+                          {{"X_tr_coin", 1}},
+                          storedWidth,
+                          0.0149},
+                     });
 }
 
 TEST_F(MotionParams, M3LinearMotorTakesItsSpeedInPt585) {

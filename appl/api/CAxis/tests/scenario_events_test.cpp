@@ -36,8 +36,9 @@ protected:
 };
 
 TEST_F(ScenarioEvents, AlarmAt8000MsIsAnErrorFromTheFirstCallAfterIt) {
-    connectWithEvents(VELA_MODEL_M3, "[[event]]\nat_ms = 8000\nslave = \"X\"\nraise_alarm = \"AL024\"\n"
-                                     "log_text = \"Overcurrent during the move\"\n");
+    connectWithEvents(VELA_MODEL_M3,
+                      "[[event]]\nat_ms = 8000\nslave = \"X\"\nraise_alarm = \"AL024\"\n"
+                      "log_text = \"Overcurrent during the move\"\n");
     advanceTo(7950.0);
     CallRecorder bus;
     int before = 0;

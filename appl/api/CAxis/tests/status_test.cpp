@@ -78,16 +78,15 @@ TEST_P(StateFlag, ReadsItsStateOfTheModel) {
     EXPECT_EQ(flag, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StateFlag,
-    ::testing::Values(FlagCase{"ReadyK5", VELA_MODEL_K5, VELA_IsReady, "X_ready"},
-                      FlagCase{"ReadyM3", VELA_MODEL_M3, VELA_IsReady, "X_servo_ready"},
-                      FlagCase{"HomedK5R", VELA_MODEL_K5R, VELA_IsHomed, "X_homed"},
-                      FlagCase{"HomedM3", VELA_MODEL_M3, VELA_IsHomed, "X_homed"},
-                      FlagCase{"MovingK6", VELA_MODEL_K6, VELA_IsMoving, "X_run"},
-                      FlagCase{"MovingM3", VELA_MODEL_M3, VELA_IsMoving, "X_run"},
-                      FlagCase{"DriveReadyM3", VELA_MODEL_M3, VELA_IsDriveReady, "X_drive_ready"}),
-    [](const ::testing::TestParamInfo<FlagCase>& c) { return std::string(c.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, StateFlag,
+                         ::testing::Values(FlagCase{"ReadyK5", VELA_MODEL_K5, VELA_IsReady, "X_ready"},
+                                           FlagCase{"ReadyM3", VELA_MODEL_M3, VELA_IsReady, "X_servo_ready"},
+                                           FlagCase{"HomedK5R", VELA_MODEL_K5R, VELA_IsHomed, "X_homed"},
+                                           FlagCase{"HomedM3", VELA_MODEL_M3, VELA_IsHomed, "X_homed"},
+                                           FlagCase{"MovingK6", VELA_MODEL_K6, VELA_IsMoving, "X_run"},
+                                           FlagCase{"MovingM3", VELA_MODEL_M3, VELA_IsMoving, "X_run"},
+                                           FlagCase{"DriveReadyM3", VELA_MODEL_M3, VELA_IsDriveReady, "X_drive_ready"}),
+                         [](const ::testing::TestParamInfo<FlagCase>& c) { return std::string(c.param.label); });
 
 TEST_F(Status, DriveReadyExistsOnlyOnM3) {
     ASSERT_TRUE(connect(VELA_MODEL_K6));

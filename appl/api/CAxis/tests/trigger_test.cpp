@@ -36,8 +36,7 @@ TEST_F(Trigger, K5RPositionsInCountsAndAZeroIntervalSpansStartToEnd) {
         CallRecorder recorder;
         EXPECT_EQ(VELA_SetTriggerPosition(axis, c.start, c.end, c.interval), VELA_OK);
         EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusSetVar PT.StartPosition",
-                                                                "BusSetVar PT.EndPosition",
-                                                                "BusSetVar PT.Interval"}));
+                                                                 "BusSetVar PT.EndPosition", "BusSetVar PT.Interval"}));
         EXPECT_EQ(valuesOf(recorder, "BusSetVar"),
                   (std::vector<double>{c.start * kK5RCountsPerDegree, c.end * kK5RCountsPerDegree,
                                        c.written * kK5RCountsPerDegree}));
@@ -53,11 +52,10 @@ TEST_F(Trigger, M3PositionsGoToItsParameters) {
     CallRecorder recorder;
     EXPECT_EQ(VELA_SetTriggerPosition(axis, 5, 45, 10), VELA_OK);
     EXPECT_EQ(VELA_SetTriggerInterval(axis, 1), VELA_OK);
-    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusSetVar Pt230", "BusSetVar Pt232",
-                                                            "BusSetVar Pt231", "BusSetVar Pt231"}));
-    EXPECT_EQ(valuesOf(recorder, "BusSetVar"),
-              (std::vector<double>{5 * kM3CountsPerDegree, 45 * kM3CountsPerDegree, 10 * kM3CountsPerDegree,
-                                   1 * kM3CountsPerDegree}));
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{"BusSetVar Pt230", "BusSetVar Pt232", "BusSetVar Pt231", "BusSetVar Pt231"}));
+    EXPECT_EQ(valuesOf(recorder, "BusSetVar"), (std::vector<double>{5 * kM3CountsPerDegree, 45 * kM3CountsPerDegree,
+                                                                    10 * kM3CountsPerDegree, 1 * kM3CountsPerDegree}));
 }
 
 TEST_F(Trigger, EveryPositionWriteIsAttemptedAfterAFailure) {
@@ -78,9 +76,8 @@ TEST_F(Trigger, K5REnableWritesPolarityClampedWidthAndStatus) {
     for (const Case& c : {Case{0, 4095}, Case{5000, 4095}, Case{-3, 4095}, Case{1, 1}, Case{4095, 4095}}) {
         CallRecorder recorder;
         EXPECT_EQ(VELA_EnableTrigger(axis, 1, c.width), VELA_OK);
-        EXPECT_EQ(recorder.sequence(),
-                  (std::vector<std::string>{"BusGetState X_homed", "BusSetVar PT.Polarity", "BusSetVar PT.PulseWidth",
-                                            "BusSetVar PT.Status"}));
+        EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"BusGetState X_homed", "BusSetVar PT.Polarity",
+                                                                 "BusSetVar PT.PulseWidth", "BusSetVar PT.Status"}));
         EXPECT_EQ(valuesOf(recorder, "BusSetVar"), (std::vector<double>{1, static_cast<double>(c.written), 1}));
     }
     ASSERT_EQ(velasim_fail(0, "BusSetVar", "PT.Polarity", 1), 0);

@@ -115,9 +115,9 @@ TEST_F(ReadBack, M3RampTimesBecomeAccelerations) {
     const auto& r = *static_cast<vela::CAxis*>(axis);
     EXPECT_DOUBLE_EQ(r.vel, 600.0);  // Pt533 (rotary motor) × 6
     EXPECT_DOUBLE_EQ(r.acc, 3000.0);
-    EXPECT_EQ(r.dec, 0.0);           // a ramp time of 0 is no division
+    EXPECT_EQ(r.dec, 0.0);  // a ramp time of 0 is no division
     EXPECT_DOUBLE_EQ(r.decKill, 600.0);
-    EXPECT_EQ(r.smoothTime, 1);      // 7 quarter milliseconds, truncated
+    EXPECT_EQ(r.smoothTime, 1);  // 7 quarter milliseconds, truncated
     EXPECT_DOUBLE_EQ(r.inPosWidth, 2.0);
     EXPECT_EQ(r.swLimit1Pos, 0.0);
     EXPECT_EQ(r.swLimit2Pos, 0.0);

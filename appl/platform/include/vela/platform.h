@@ -83,8 +83,7 @@ VELA_PLATFORM_API uint32_t rootFolderProblem(char* buffer, uint32_t size);
 
 VELA_PLATFORM_API uint32_t fileVersionInfoSize(const char* path);
 VELA_PLATFORM_API bool fileVersionInfo(const char* path, uint32_t size, void* block);
-VELA_PLATFORM_API bool queryVersionValue(const void* block, const char* subBlock,
-                                         const void** value, uint32_t* length);
+VELA_PLATFORM_API bool queryVersionValue(const void* block, const char* subBlock, const void** value, uint32_t* length);
 
 // --- Diagnostics ----------------------------------------------------------
 //

@@ -31,8 +31,7 @@ int64_t frequency() { return 1'000'000'000; }
 double nowMs() { return static_cast<double>(monotonicNanoseconds()) / 1e6; }
 
 void sleepMs(uint32_t milliseconds) {
-    timespec request{static_cast<time_t>(milliseconds / 1000),
-                     static_cast<long>(milliseconds % 1000) * 1'000'000};
+    timespec request{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
     while (nanosleep(&request, &request) != 0) {
         // interrupted by a signal: sleep the remainder
     }

@@ -28,7 +28,7 @@ uint32_t copyOut(const std::string& text, char* buffer, uint32_t size) {
 }
 
 bool isFolder(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

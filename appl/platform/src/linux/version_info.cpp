@@ -53,7 +53,7 @@ public:
     explicit InputFile(const std::string& path) {
         // O_NONBLOCK: opening a FIFO placed under the file's name must not hang.
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat info{};
+        struct stat info {};
         if (descriptor_ >= 0 && ::fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode))
             size_ = static_cast<uint64_t>(info.st_size);
         else
@@ -117,13 +117,14 @@ public:
         const uint16_t optionalHeaderSize = le16(fileHeader + 20);
 
         std::vector<uint8_t> optionalHeader(optionalHeaderSize);
-        if (optionalHeaderSize < 2 || !file_.read(peOffset + sizeof fileHeader, optionalHeaderSize, optionalHeader.data()))
+        if (optionalHeaderSize < 2 ||
+            !file_.read(peOffset + sizeof fileHeader, optionalHeaderSize, optionalHeader.data()))
             return false;
         size_t directoriesOffset = 0;
         switch (le16(optionalHeader.data())) {
-            case 0x10B: directoriesOffset = 96; break;   // PE32
-            case 0x20B: directoriesOffset = 112; break;  // PE32+
-            default: return false;
+        case 0x10B: directoriesOffset = 96; break;   // PE32
+        case 0x20B: directoriesOffset = 112; break;  // PE32+
+        default: return false;
         }
         constexpr uint32_t kResourceDirectoryIndex = 2;
         const size_t resourceEntry = directoriesOffset + kResourceDirectoryIndex * 8;

@@ -123,19 +123,20 @@ constexpr std::string_view kDialogFont = "新細明體";
 
 const DialogLayout& mainDialog() {
     static const DialogLayout dialog{kMainDialogId,
-                                   "Duvudoz Ozazivo daz Ozad.dll 1.3",
-                                   421,
-                                   413,
-                                   kDialogFont,
-                                   9,
-                                   Popup | Visible | Caption | SystemMenu | ResizableFrame | AppWindow,
-                                   kMainControls};
+                                     "Duvudoz Ozazivo daz Ozad.dll 1.3",
+                                     421,
+                                     413,
+                                     kDialogFont,
+                                     9,
+                                     Popup | Visible | Caption | SystemMenu | ResizableFrame | AppWindow,
+                                     kMainControls};
     return dialog;
 }
 
 const DialogLayout& aboutDialog() {
-    static const DialogLayout dialog{kAboutDialogId, "關於 Pendra", 170, 62, kDialogFont, 9,
-                                   ModalFrame | Popup | Caption | SystemMenu, kAboutControls};
+    static const DialogLayout dialog{
+        kAboutDialogId, "關於 Pendra", 170, 62, kDialogFont, 9, ModalFrame | Popup | Caption | SystemMenu,
+        kAboutControls};
     return dialog;
 }
 

@@ -18,7 +18,7 @@ struct SetupRow {
     int nameBox;
     int modelBox;
     int unitBox;
-    const char* ordinal; // starts the row's log lines: "First axis ..."
+    const char* ordinal;  // starts the row's log lines: "First axis ..."
     AxisHandle* axis;
     int* model;
     int* unitType;
@@ -85,8 +85,8 @@ bool CPendraDlg::OnInitDialog() {
     host_.setWindowText(idc::NameX, "X");
     host_.setWindowText(idc::NameY, "Y");
 
-    for (const int control : {idc::NameX, idc::ModelX, idc::UnitX, idc::NameY, idc::ModelY, idc::UnitY,
-                              idc::ControlX, idc::ControlY})
+    for (const int control :
+         {idc::NameX, idc::ModelX, idc::UnitX, idc::NameY, idc::ModelY, idc::UnitY, idc::ControlX, idc::ControlY})
         host_.enableWindow(control, false);
 
     host_.setChecked(idc::ControlX, false);
@@ -162,8 +162,8 @@ void CPendraDlg::OnBnClickedConnect() {
         if (axis == nullptr)
             continue;
         const InitialParameters& p = unitType == VELA_UNIT_MM ? kLinearParameters : kRotaryParameters;
-        const int32_t written = lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime,
-                                                      p.inPosWidth, p.swLimitUpper, p.swLimitLower);
+        const int32_t written = lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime, p.inPosWidth,
+                                                      p.swLimitUpper, p.swLimitLower);
         // Silent on success; a drive left without its initial parameters is said so.
         if (written != VELA_OK)
             logFailure("Initial parameters", written, axis);

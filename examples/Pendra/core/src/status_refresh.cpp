@@ -15,17 +15,10 @@ void CPendraDlg::OnTimer(int timerId) {
     lib_.VELA_GetComSuccess(&connection);
     const bool connected = connection == 1;
     switch (timerId) {
-    case kStatusTimerId:
-        refreshStatusLamps(connected);
-        break;
-    case kIoTimerId:
-        refreshIoLamps(connected);
-        break;
-    case kFeedbackTimerId:
-        refreshFeedback();
-        break;
-    default:
-        break;
+    case kStatusTimerId: refreshStatusLamps(connected); break;
+    case kIoTimerId: refreshIoLamps(connected); break;
+    case kFeedbackTimerId: refreshFeedback(); break;
+    default: break;
     }
 }
 

@@ -118,8 +118,7 @@ int32_t textToInt(std::string_view text) {
 std::string formatFixed3(double value) {
     // Enough for the largest double written out in full with three decimals.
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, 3);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 3);
     return std::string(buffer.data(), result.ptr);
 }
 

@@ -116,8 +116,8 @@ TEST_F(ConsoleWindow, IsBuiltFromTheLayoutTable) {
 TEST_F(ConsoleWindow, DialogFontCanShowTheChineseTexts) {
     const QFontInfo info(window_->font());
     EXPECT_THAT(info.family().toStdString(),
-                ::testing::AnyOf("新細明體", "AR PL UMing TW", "AR PL UMing HK", "AR PL New Sung",
-                                 "Noto Serif CJK TC", "Noto Sans CJK TC"));
+                ::testing::AnyOf("新細明體", "AR PL UMing TW", "AR PL UMing HK", "AR PL New Sung", "Noto Serif CJK TC",
+                                 "Noto Sans CJK TC"));
     const QFontMetrics metrics(window_->font());
     for (const char32_t character : {U'關', U'於', U'確', U'定', U'版'})
         EXPECT_TRUE(metrics.inFontUcs4(character)) << static_cast<uint32_t>(character);

@@ -82,7 +82,7 @@ struct Spy<R (*)(A...)> {
 };
 
 #define PENDRA_SPY(function) \
-    table.function = &Spy<decltype(AxisLibrary::function)>::template call<&AxisLibrary::function, #function>
+  table.function = &Spy<decltype(AxisLibrary::function)>::template call<&AxisLibrary::function, #function>
 
 AxisLibrary spyTable() {
     AxisLibrary table;

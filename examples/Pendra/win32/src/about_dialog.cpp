@@ -8,17 +8,14 @@ namespace {
 
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        centerWindow(dialog, GetWindow(dialog, GW_OWNER));
-        return TRUE;
+    case WM_INITDIALOG: centerWindow(dialog, GetWindow(dialog, GW_OWNER)); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -68,36 +68,29 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (HIWORD(wParam) != BN_CLICKED)
             return FALSE;
         switch (LOWORD(wParam)) {
-        case IDOK:
-            return TRUE;  // Enter never ends the dialog
+        case IDOK: return TRUE;  // Enter never ends the dialog
         case IDCANCEL:
             endDialog(dialog, *window, IDCANCEL);  // Esc: ends it without the close handler
             return TRUE;
-        default:
-            return window->logic.OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+        default: return window->logic.OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
         }
     case WM_CLOSE:
         window->logic.OnClose();
         endDialog(dialog, *window, IDCANCEL);
         return TRUE;
-    case WM_TIMER:
-        window->logic.OnTimer(static_cast<int>(wParam));
-        return TRUE;
-    case WM_SYSCOMMAND:
-        return window->logic.OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
+    case WM_TIMER: window->logic.OnTimer(static_cast<int>(wParam)); return TRUE;
+    case WM_SYSCOMMAND: return window->logic.OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
         if (!IsIconic(dialog))
             return FALSE;
         paintMinimised(dialog, *window);
         return TRUE;
-    case WM_QUERYDRAGICON:
-        return reinterpret_cast<INT_PTR>(window->icon);
+    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(window->icon);
     case WM_NCDESTROY:
         SetWindowLongPtrW(dialog, DWLP_USER, 0);
         delete window;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

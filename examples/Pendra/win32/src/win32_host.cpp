@@ -18,9 +18,7 @@ std::string Win32DialogHost::windowText(int id) const {
     return toUtf8(text);
 }
 
-void Win32DialogHost::setWindowText(int id, const std::string& text) {
-    SetWindowTextW(item(id), toWide(text).c_str());
-}
+void Win32DialogHost::setWindowText(int id, const std::string& text) { SetWindowTextW(item(id), toWide(text).c_str()); }
 
 bool Win32DialogHost::isChecked(int id) const { return IsDlgButtonChecked(dialog_, id) == BST_CHECKED; }
 
@@ -72,11 +70,12 @@ void Win32DialogHost::appendSystemMenuEntry(unsigned commandId, const std::strin
 }
 
 void Win32DialogHost::setIcon(int iconId) {
-    const auto big = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-    const auto small = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                     LR_SHARED));
+    const auto big =
+        static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconId), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                      GetSystemMetrics(SM_CYICON), LR_SHARED));
+    const auto small =
+        static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }

@@ -15,15 +15,11 @@ const wchar_t* classOf(ControlKind kind) {
     case ControlKind::PushButton:
     case ControlKind::AutoRadioButton:
     case ControlKind::AutoCheckBox:
-    case ControlKind::GroupBox:
-        return L"Button";
-    case ControlKind::EditBox:
-        return L"Edit";
-    case ControlKind::ComboBox:
-        return L"ComboBox";
+    case ControlKind::GroupBox: return L"Button";
+    case ControlKind::EditBox: return L"Edit";
+    case ControlKind::ComboBox: return L"ComboBox";
     case ControlKind::StaticText:
-    case ControlKind::Icon:
-        return L"Static";
+    case ControlKind::Icon: return L"Static";
     }
     return L"";
 }
@@ -33,20 +29,13 @@ std::pair<LONG, LONG> typeBits(const ControlLayout& control) {
     switch (control.kind) {
     case ControlKind::PushButton:
         return {(control.style & DefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, BS_TYPEMASK};
-    case ControlKind::AutoRadioButton:
-        return {BS_AUTORADIOBUTTON, BS_TYPEMASK};
-    case ControlKind::AutoCheckBox:
-        return {BS_AUTOCHECKBOX, BS_TYPEMASK};
-    case ControlKind::GroupBox:
-        return {BS_GROUPBOX, BS_TYPEMASK};
-    case ControlKind::StaticText:
-        return {SS_LEFT, SS_TYPEMASK};
-    case ControlKind::Icon:
-        return {SS_ICON, SS_TYPEMASK};
-    case ControlKind::ComboBox:
-        return {CBS_DROPDOWN, 0x3};
-    case ControlKind::EditBox:
-        return {0, 0};
+    case ControlKind::AutoRadioButton: return {BS_AUTORADIOBUTTON, BS_TYPEMASK};
+    case ControlKind::AutoCheckBox: return {BS_AUTOCHECKBOX, BS_TYPEMASK};
+    case ControlKind::GroupBox: return {BS_GROUPBOX, BS_TYPEMASK};
+    case ControlKind::StaticText: return {SS_LEFT, SS_TYPEMASK};
+    case ControlKind::Icon: return {SS_ICON, SS_TYPEMASK};
+    case ControlKind::ComboBox: return {CBS_DROPDOWN, 0x3};
+    case ControlKind::EditBox: return {0, 0};
     }
     return {0, 0};
 }
@@ -196,8 +185,8 @@ std::vector<ControlFacts> controlsOf(HWND dialog) {
         facts.id = static_cast<int>(static_cast<short>(GetDlgCtrlID(child)));
         const auto length = SendMessageW(child, WM_GETTEXTLENGTH, 0, 0);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        const auto copied = SendMessageW(child, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                         reinterpret_cast<LPARAM>(text.data()));
+        const auto copied =
+            SendMessageW(child, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<size_t>(copied));
         facts.caption = toUtf8(text);
         facts.style = GetWindowLongW(child, GWL_STYLE);
@@ -256,8 +245,8 @@ std::vector<std::string> templateDifferences(const void* resource, size_t size, 
             lstrcmpiW(windowClass.c_str(), classOf(expected.kind)) != 0)
             found.push_back(where + "class " + toUtf8(windowClass));
         const std::wstring title = in.stringOrOrdinal();
-        const std::wstring expectedTitle = expected.kind == ControlKind::Icon ? L"#" + std::to_wstring(kIconId)
-                                                                               : toWide(expected.caption);
+        const std::wstring expectedTitle =
+            expected.kind == ControlKind::Icon ? L"#" + std::to_wstring(kIconId) : toWide(expected.caption);
         if (title != expectedTitle)
             found.push_back(where + "caption \"" + toUtf8(title) + "\"");
         in.skip(in.read<WORD>());  // creation data
@@ -282,9 +271,8 @@ std::vector<std::string> differences(HWND dialog, const DialogLayout& row, const
             found.push_back(where + "id " + std::to_string(actual.id));
         if (actual.className != classOf(expected.kind))
             found.push_back(where + "class " + toUtf8(actual.className));
-        const bool filledByProgram =
-            expected.kind == ControlKind::EditBox || expected.kind == ControlKind::ComboBox ||
-            expected.kind == ControlKind::Icon;
+        const bool filledByProgram = expected.kind == ControlKind::EditBox || expected.kind == ControlKind::ComboBox ||
+                                     expected.kind == ControlKind::Icon;
         if (!filledByProgram && actual.caption != expected.caption)
             found.push_back(where + "caption \"" + actual.caption + "\"");
         const auto [bits, mask] = typeBits(expected);
@@ -299,9 +287,8 @@ std::vector<std::string> differences(HWND dialog, const DialogLayout& row, const
             if (expected.kind == ControlKind::AutoRadioButton && style == WS_TABSTOP && actual.checked)
                 continue;
             if (((expected.style & flag) != 0) != ((actual.style & style) != 0))
-                found.push_back(where + "style " + std::to_string(style) + ((expected.style & flag) != 0
-                                                                               ? " missing"
-                                                                               : " not in the table"));
+                found.push_back(where + "style " + std::to_string(style) +
+                                ((expected.style & flag) != 0 ? " missing" : " not in the table"));
         }
         if (((expected.style & StaticEdge) != 0) != ((actual.exStyle & WS_EX_STATICEDGE) != 0))
             found.push_back(where + "static edge");

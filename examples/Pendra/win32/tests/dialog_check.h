@@ -32,8 +32,8 @@ struct ControlFacts {
     std::string caption;  // UTF-8
     LONG style = 0;
     LONG exStyle = 0;
-    RECT rect{};          // in the dialog's client coordinates
-    bool checked = false; // a check box or radio button that is checked
+    RECT rect{};           // in the dialog's client coordinates
+    bool checked = false;  // a check box or radio button that is checked
 };
 
 // The child windows of a dialog in template (Z) order. Their texts come by

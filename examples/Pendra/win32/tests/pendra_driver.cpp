@@ -108,7 +108,7 @@ int connect(HWND main) {
 int openAbout(HWND main) {
     PostMessageW(main, WM_SYSCOMMAND, pendra::kAboutCommandId, 0);
     return report(waitForWindow(pendra::aboutDialog().caption) != nullptr ? std::vector<std::string>{}
-                                                                                 : std::vector<std::string>{"no about box"},
+                                                                          : std::vector<std::string>{"no about box"},
                   "about box opened from the system menu");
 }
 

@@ -59,15 +59,11 @@ const char* windowClass(ControlKind kind) {
     case ControlKind::PushButton:
     case ControlKind::AutoRadioButton:
     case ControlKind::AutoCheckBox:
-    case ControlKind::GroupBox:
-        return "Button";
+    case ControlKind::GroupBox: return "Button";
     case ControlKind::StaticText:
-    case ControlKind::Icon:
-        return "Static";
-    case ControlKind::EditBox:
-        return "Edit";
-    case ControlKind::ComboBox:
-        return "ComboBox";
+    case ControlKind::Icon: return "Static";
+    case ControlKind::EditBox: return "Edit";
+    case ControlKind::ComboBox: return "ComboBox";
     }
     return "Static";
 }
@@ -81,23 +77,15 @@ std::string controlStyles(const ControlLayout& control) {
         if ((style & pendra::MultiLine) != 0)
             addStyle(styles, "BS_MULTILINE");
         break;
-    case ControlKind::AutoRadioButton:
-        addStyle(styles, "BS_AUTORADIOBUTTON");
-        break;
-    case ControlKind::AutoCheckBox:
-        addStyle(styles, "BS_AUTOCHECKBOX");
-        break;
-    case ControlKind::GroupBox:
-        addStyle(styles, "BS_GROUPBOX");
-        break;
+    case ControlKind::AutoRadioButton: addStyle(styles, "BS_AUTORADIOBUTTON"); break;
+    case ControlKind::AutoCheckBox: addStyle(styles, "BS_AUTOCHECKBOX"); break;
+    case ControlKind::GroupBox: addStyle(styles, "BS_GROUPBOX"); break;
     case ControlKind::StaticText:
         addStyle(styles, "SS_LEFT");
         if ((style & pendra::NoPrefix) != 0)
             addStyle(styles, "SS_NOPREFIX");
         break;
-    case ControlKind::Icon:
-        addStyle(styles, "SS_ICON");
-        break;
+    case ControlKind::Icon: addStyle(styles, "SS_ICON"); break;
     case ControlKind::EditBox:
         // The border every edit box of a dialog template has unless it is taken away.
         addStyle(styles, "ES_LEFT | WS_BORDER");
@@ -110,9 +98,7 @@ std::string controlStyles(const ControlLayout& control) {
         if ((style & pendra::AutoHScroll) != 0)
             addStyle(styles, "ES_AUTOHSCROLL");
         break;
-    case ControlKind::ComboBox:
-        addStyle(styles, "CBS_DROPDOWN");
-        break;
+    case ControlKind::ComboBox: addStyle(styles, "CBS_DROPDOWN"); break;
     }
     if ((style & pendra::VScroll) != 0)
         addStyle(styles, "WS_VSCROLL");
@@ -137,9 +123,8 @@ void writeDialog(std::ostream& out, const DialogLayout& dialog) {
         // The icon control names its icon resource, by number, in place of a caption.
         const std::string caption =
             control.kind == ControlKind::Icon ? std::to_string(pendra::kIconId) : quoted(control.caption);
-        out << "    CONTROL " << caption << ", " << control.id << ", "
-            << quoted(windowClass(control.kind)) << ", " << controlStyles(control) << ", " << r.x << ", " << r.y
-            << ", " << r.width << ", " << r.height;
+        out << "    CONTROL " << caption << ", " << control.id << ", " << quoted(windowClass(control.kind)) << ", "
+            << controlStyles(control) << ", " << r.x << ", " << r.y << ", " << r.width << ", " << r.height;
         if ((control.style & pendra::StaticEdge) != 0)
             out << ", WS_EX_STATICEDGE";
         out << "\n";

@@ -23,9 +23,7 @@ struct TempRoot::Saved {
 
 namespace {
 
-std::string networkFolder(int rootChoice) {
-    return rootChoice == 1 ? "C/Vorlin/dce" : "C/ARVEN/dce";
-}
+std::string networkFolder(int rootChoice) { return rootChoice == 1 ? "C/Vorlin/dce" : "C/ARVEN/dce"; }
 
 std::string keyFolder(const std::string& hive, const std::string& key) {
     std::string path = "registry/" + hive + "/" + key;
@@ -75,9 +73,7 @@ void TempRoot::writeNetwork(const std::string& toml, int rootChoice) {
     writeFile(networkFolder(rootChoice) + "/ethercat.dce", toml);
 }
 
-void TempRoot::removeNetwork(int rootChoice) {
-    fs::remove(fs::path(networkFile(rootChoice)));
-}
+void TempRoot::removeNetwork(int rootChoice) { fs::remove(fs::path(networkFile(rootChoice))); }
 
 std::string TempRoot::networkFile(int rootChoice) const {
     return path_ + "/" + networkFolder(rootChoice) + "/ethercat.dce";

@@ -68,9 +68,8 @@ void requireEmptyKey(const KeyPlace& place) {
         return;
     DWORD subKeys = 0;
     DWORD values = 0;
-    const LSTATUS status =
-        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                         nullptr, nullptr);
+    const LSTATUS status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                                            nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || subKeys != 0 || values != 0)
         throw std::runtime_error(std::string("registry key ") + place.subKey +
@@ -79,8 +78,8 @@ void requireEmptyKey(const KeyPlace& place) {
 
 void createKey(const KeyPlace& place) {
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExA(place.hive, place.subKey, 0, nullptr, 0, KEY_WRITE | place.view,
-                                           nullptr, &key, nullptr);
+    const LSTATUS status =
+        RegCreateKeyExA(place.hive, place.subKey, 0, nullptr, 0, KEY_WRITE | place.view, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         throw std::runtime_error(std::string("cannot create registry key ") + place.subKey + ": error " +
                                  std::to_string(status));

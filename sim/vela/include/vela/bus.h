@@ -45,9 +45,9 @@ VELA_BUS_API(BusHandle) BusOpenNetwork(const char* folder, const char* fileName)
 /** (115) Selects the network adapter named by adapter, as handed out by BusGetAdapterInfo. ok. */
 VELA_BUS_API(int32_t) BusSelectAdapter(const void* adapter, BusHandle handle);
 /** (9) Starts the cyclic exchange; connect passes 0,0,4,0,0,0,0,0 and its three communication parameters. */
-VELA_BUS_API(int32_t) BusStartNetwork(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                                      int32_t a6, int32_t a7, int32_t a8, int32_t comm1,
-                                      int32_t comm2, int32_t comm3, BusHandle handle);
+VELA_BUS_API(int32_t)
+BusStartNetwork(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
+                int32_t comm1, int32_t comm2, int32_t comm3, BusHandle handle);
 /** (3) Applies the first-setting option of a connect. */
 VELA_BUS_API(int32_t) BusConnectOption(BusHandle handle);
 /** (4) Closes the network; the second argument is 0. */
@@ -63,14 +63,13 @@ VELA_BUS_API(int32_t) BusSetVarLong(const char* name, double value, uint32_t sla
 /** (22) Reads the first value of a drive variable. ok. */
 VELA_BUS_API(int32_t) BusGetVar(const char* name, double* value, uint32_t slave, BusHandle handle);
 /** (23) Writes count values of a drive variable. ok. */
-VELA_BUS_API(int32_t) BusSetVarArray(const char* name, const double* values, int32_t count,
-                                     uint32_t slave, BusHandle handle);
+VELA_BUS_API(int32_t)
+BusSetVarArray(const char* name, const double* values, int32_t count, uint32_t slave, BusHandle handle);
 /** (24) Reads count values of a drive variable. ok. */
-VELA_BUS_API(int32_t) BusGetVarArray(const char* name, double* values, int32_t count,
-                                     uint32_t slave, BusHandle handle);
+VELA_BUS_API(int32_t) BusGetVarArray(const char* name, double* values, int32_t count, uint32_t slave, BusHandle handle);
 /** (26) Reads count values of a drive variable as 32-bit words. ok. */
-VELA_BUS_API(int32_t) BusGetWordArray(const char* name, int32_t* words, int32_t count,
-                                      uint32_t slave, BusHandle handle);
+VELA_BUS_API(int32_t)
+BusGetWordArray(const char* name, int32_t* words, int32_t count, uint32_t slave, BusHandle handle);
 /** (27) Switches a drive state to 0 or 1. ok. */
 VELA_BUS_API(int32_t) BusSetState(uint32_t slave, const char* name, int32_t value, BusHandle handle);
 /** (28) Reads a drive state (1 = on). ok; BUS_STATE_UNKNOWN for a name the drive lacks. */
@@ -78,8 +77,7 @@ VELA_BUS_API(int32_t) BusGetState(uint32_t slave, const char* name, int32_t* val
 /** (29) Starts a drive function in a free task slot; buffer is 200 zeroed bytes. Task number, -1 = failure. */
 VELA_BUS_API(int32_t) BusRunFunction(const char* name, char* buffer, uint32_t slave, BusHandle handle);
 /** (31) Stops the tasks from firstTask up to (not including) endTask. ok. */
-VELA_BUS_API(int32_t) BusKillTask(int32_t firstTask, int32_t endTask, int32_t mode, uint32_t slave,
-                                  BusHandle handle);
+VELA_BUS_API(int32_t) BusKillTask(int32_t firstTask, int32_t endTask, int32_t mode, uint32_t slave, BusHandle handle);
 /** (45) Resets the drive; it is unreachable while it restarts. */
 VELA_BUS_API(int32_t) BusResetDrive(uint32_t slave, BusHandle handle);
 /** (71) Sets the states the network reports by callback. */

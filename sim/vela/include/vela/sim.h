@@ -54,13 +54,11 @@ VELA_SIM_API(void) velasim_forget_devices(void);
 /** Sets the first value of a variable, creating it when absent. 0, or -1 for no such slave. */
 VELA_SIM_API(int32_t) velasim_set_var(uint32_t slave, const char* name, double value);
 /** Sets all values of a variable, creating it when absent. 0 or -1. */
-VELA_SIM_API(int32_t) velasim_set_var_array(uint32_t slave, const char* name, const double* values,
-                                            int32_t count);
+VELA_SIM_API(int32_t) velasim_set_var_array(uint32_t slave, const char* name, const double* values, int32_t count);
 /** Reads the first value of a variable, with the drive brought up to the current time. 0, or -1 when absent. */
 VELA_SIM_API(int32_t) velasim_get_var(uint32_t slave, const char* name, double* value);
 /** Copies up to count values; returns how many the variable has, -1 when absent. */
-VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, double* values,
-                                            int32_t count);
+VELA_SIM_API(int32_t) velasim_get_var_array(uint32_t slave, const char* name, double* values, int32_t count);
 /** Sets a state, creating it when absent. 0 or -1. */
 VELA_SIM_API(int32_t) velasim_set_state(uint32_t slave, const char* name, int32_t value);
 /** Reads a state with the drive brought up to date. 0, or -1 when absent. */
@@ -145,19 +143,19 @@ VELA_SIM_API(double) velasim_now_ms(void);
 
 /** One bus call as it went over the bus; the fields the call does not have are 0 / NULL. */
 typedef struct VelaSimCall {
-    double t_ms;           /* time of the call */
-    const char* op;        /* "BusSetVar", ... */
-    int64_t slave;         /* -1 when the call has no slave */
-    const char* name;      /* variable, state or function name, or NULL */
-    double value;          /* value written or read (BusSetVar, BusGetVar, ...) */
-    const double* values;  /* array values written or read, value_count of them */
+    double t_ms;          /* time of the call */
+    const char* op;       /* "BusSetVar", ... */
+    int64_t slave;        /* -1 when the call has no slave */
+    const char* name;     /* variable, state or function name, or NULL */
+    double value;         /* value written or read (BusSetVar, BusGetVar, ...) */
+    const double* values; /* array values written or read, value_count of them */
     int32_t value_count;
-    int32_t state;         /* state value written or read */
-    int32_t task;          /* task number of BusRunFunction / BusKillTask */
+    int32_t state; /* state value written or read */
+    int32_t task;  /* task number of BusRunFunction / BusKillTask */
     int32_t mode;
-    uint32_t code;         /* error code */
-    const char* text;      /* text returned */
-    int64_t result;        /* what the call returned */
+    uint32_t code;    /* error code */
+    const char* text; /* text returned */
+    int64_t result;   /* what the call returned */
 } VelaSimCall;
 
 /** Starts (1) or stops (0) recording calls in memory; starting clears the record. */

@@ -16,8 +16,7 @@
 
 /** The enumerator's name of a result code ("VELA_ERR_AXIS_NOT_FOUND"), or
  *  "VELA_UNKNOWN_RESULT" for a number the interface does not define. */
-static inline const char* vela_result_name(int32_t code)
-{
+static inline const char* vela_result_name(int32_t code) {
     switch (code) {
     case VELA_OK: return "VELA_OK";
     case VELA_ERR_NO_AXIS: return "VELA_ERR_NO_AXIS";
@@ -56,8 +55,7 @@ static inline const char* vela_result_name(int32_t code)
 }
 
 /** The one-line meaning of a result code, or "unknown result code". */
-static inline const char* vela_result_text(int32_t code)
-{
+static inline const char* vela_result_text(int32_t code) {
     switch (code) {
     case VELA_OK: return "The operation did all its steps";
     case VELA_ERR_NO_AXIS: return "The axis handle is null";

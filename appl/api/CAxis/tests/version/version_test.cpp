@@ -126,13 +126,11 @@ struct Variant {
 
 TEST_F(VersionWithDll, OnlyAFileVersionOfTheFirstTranslationThatFitsIsTaken) {
     const Variant variants[] = {
-        {"translations", "7.7.7.1"},           // the first pair names the second table
-        {"second_pair_only", ""},              // only the second pair's table has one
-        {"no_file_version", ""},
-        {"empty_file_version", ""},
-        {"no_translation", ""},
-        {"file_version_255", std::string(255, '7')},
-        {"file_version_256", ""},              // does not fit 255 characters: left out, not cut
+        {"translations", "7.7.7.1"},  // the first pair names the second table
+        {"second_pair_only", ""},     // only the second pair's table has one
+        {"no_file_version", ""},     {"empty_file_version", ""},
+        {"no_translation", ""},      {"file_version_255", std::string(255, '7')},
+        {"file_version_256", ""},  // does not fit 255 characters: left out, not cut
     };
     for (const Variant& variant : variants) {
         answerDazoVersion();
@@ -211,7 +209,8 @@ protected:
         fs::copy_file(programPath(), program, fs::copy_options::overwrite_existing);
         const fs::path answer = base_ / "answer.txt";
         fs::remove(answer);
-        const std::string command = "\"" + program.string() + "\" " + kAnswerVersionOption + " \"" + answer.string() + "\"";
+        const std::string command =
+            "\"" + program.string() + "\" " + kAnswerVersionOption + " \"" + answer.string() + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(answer);
         std::string text;

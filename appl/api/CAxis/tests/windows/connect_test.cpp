@@ -70,7 +70,7 @@ TEST_F(WindowsConnect, TheVorlinRootReadsItsOwnFolder) {
 // Where the configuration tool's key is, and what connect answers.
 struct KeyCase {
     const char* label;
-    HKEY hive;        // nullptr: the key is nowhere
+    HKEY hive;  // nullptr: the key is nowhere
     REGSAM view;
     int32_t rootFolder;
     int32_t expected;
@@ -97,18 +97,17 @@ TEST_P(RegistryCheck, ConnectFindsTheKeyOrRefusesWith14) {
     velasim_record_calls(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, RegistryCheck,
-    ::testing::Values(
-        KeyCase{"Hklm32", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, 0, VELA_OK},
-        KeyCase{"HkcuOnly", HKEY_CURRENT_USER, KEY_WOW64_32KEY, 0, VELA_OK},
-        KeyCase{"Neither", nullptr, 0, 0, VELA_ERR_TOOL_MISSING},
-        // The 64-bit view of HKLM is not where the 32-bit configuration tool writes.
-        KeyCase{"Hklm64Only", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, 0, VELA_ERR_TOOL_MISSING},
-        KeyCase{"VorlinHklm32", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, 1, VELA_OK},
-        KeyCase{"VorlinHkcuOnly", HKEY_CURRENT_USER, KEY_WOW64_32KEY, 1, VELA_OK},
-        KeyCase{"VorlinNeither", nullptr, 0, 1, VELA_ERR_TOOL_MISSING}),
-    [](const ::testing::TestParamInfo<KeyCase>& entry) { return std::string(entry.param.label); });
+INSTANTIATE_TEST_SUITE_P(Windows, RegistryCheck,
+                         ::testing::Values(KeyCase{"Hklm32", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, 0, VELA_OK},
+                                           KeyCase{"HkcuOnly", HKEY_CURRENT_USER, KEY_WOW64_32KEY, 0, VELA_OK},
+                                           KeyCase{"Neither", nullptr, 0, 0, VELA_ERR_TOOL_MISSING},
+                                           // The 64-bit view of HKLM is not where the 32-bit configuration tool writes.
+                                           KeyCase{"Hklm64Only", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, 0,
+                                                   VELA_ERR_TOOL_MISSING},
+                                           KeyCase{"VorlinHklm32", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, 1, VELA_OK},
+                                           KeyCase{"VorlinHkcuOnly", HKEY_CURRENT_USER, KEY_WOW64_32KEY, 1, VELA_OK},
+                                           KeyCase{"VorlinNeither", nullptr, 0, 1, VELA_ERR_TOOL_MISSING}),
+                         [](const ::testing::TestParamInfo<KeyCase>& entry) { return std::string(entry.param.label); });
 
 TEST_F(WindowsConnect, ThePlatformSeesTheKeyAsTheLibraryDoes) {
     wintest::removeAllKeys();

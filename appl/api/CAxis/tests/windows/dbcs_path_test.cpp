@@ -23,7 +23,9 @@ std::wstring ownPath() {
 
 std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
-bool copyInto(const std::wstring& from, const std::wstring& to) { return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0; }
+bool copyInto(const std::wstring& from, const std::wstring& to) {
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
+}
 
 // Runs a program to its end; its exit code, or -1 when it did not start.
 DWORD run(const std::wstring& program, const std::wstring& arguments) {

@@ -30,9 +30,7 @@ std::map<WORD, std::string> exportTable(const std::string& defFile) {
     return table;
 }
 
-FARPROC byOrdinal(HMODULE module, WORD ordinal) {
-    return GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-}
+FARPROC byOrdinal(HMODULE module, WORD ordinal) { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); }
 
 template <typename T>
 const T* at(HMODULE module, DWORD rva) {
@@ -66,8 +64,8 @@ struct Import {
 std::vector<Import> importsFrom(HMODULE module, const char* dll) {
     const auto& imports = directory(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
     std::vector<Import> result;
-    for (const auto* descriptor = at<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress);
-         descriptor->Name != 0; ++descriptor) {
+    for (const auto* descriptor = at<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress); descriptor->Name != 0;
+         ++descriptor) {
         if (lstrcmpiA(at<char>(module, descriptor->Name), dll) != 0)
             continue;
         for (const auto* thunk = at<IMAGE_THUNK_DATA>(module, descriptor->OriginalFirstThunk);

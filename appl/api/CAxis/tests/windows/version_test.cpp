@@ -73,16 +73,17 @@ TEST_P(DazoVariant, AnswersItsFileVersionOrTheBuiltInText) {
     EXPECT_EQ(version(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, DazoVariant,
-    ::testing::Values(VariantCase{"dazo", "5.2.0.14"},
-                      // The first translation names the second string table.
-                      VariantCase{"translations", "7.7.7.1"},
-                      // Only the second translation's table has a FileVersion: none is read.
-                      VariantCase{"second_pair_only", kBuiltInVersion},
-                      VariantCase{"empty_file_version", kBuiltInVersion},
-                      VariantCase{"no_file_version", kBuiltInVersion},
-                      VariantCase{"no_translation", kBuiltInVersion}),
-    [](const ::testing::TestParamInfo<VariantCase>& entry) { return std::string(entry.param.variant); });
+INSTANTIATE_TEST_SUITE_P(Windows, DazoVariant,
+                         ::testing::Values(VariantCase{"dazo", "5.2.0.14"},
+                                           // The first translation names the second string table.
+                                           VariantCase{"translations", "7.7.7.1"},
+                                           // Only the second translation's table has a FileVersion: none is read.
+                                           VariantCase{"second_pair_only", kBuiltInVersion},
+                                           VariantCase{"empty_file_version", kBuiltInVersion},
+                                           VariantCase{"no_file_version", kBuiltInVersion},
+                                           VariantCase{"no_translation", kBuiltInVersion}),
+                         [](const ::testing::TestParamInfo<VariantCase>& entry) {
+                             return std::string(entry.param.variant);
+                         });
 
 }  // namespace

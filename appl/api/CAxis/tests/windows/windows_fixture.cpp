@@ -29,8 +29,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 void addKey(HKEY hive, REGSAM view, const char* subKey) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(hive, subKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr),
-              ERROR_SUCCESS)
+    ASSERT_EQ(RegCreateKeyExA(hive, subKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr), ERROR_SUCCESS)
         << subKey;
     RegCloseKey(key);
 }

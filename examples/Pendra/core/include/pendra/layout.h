@@ -42,8 +42,8 @@ enum : int {
     LampMoving = 1026,
     LampError = 1027,
     LampSwLimitEn = 1028,
-    LampIn01 = 1029,  // input lamps In01 to In12 are 1029 to 1040
-    LampOut01 = 1041, // output lamps Out01 to Out05 are 1041 to 1045
+    LampIn01 = 1029,   // input lamps In01 to In12 are 1029 to 1040
+    LampOut01 = 1041,  // output lamps Out01 to Out05 are 1041 to 1045
     ParamVel = 1046,
     ParamAcc = 1047,
     ParamDec = 1048,
@@ -101,24 +101,24 @@ enum class ControlKind {
     AutoRadioButton,
     AutoCheckBox,
     GroupBox,
-    StaticText, // left-aligned text
+    StaticText,  // left-aligned text
     EditBox,
-    ComboBox,   // drop-down list with an editable field, unsorted
-    Icon,       // the program icon (kIconId)
+    ComboBox,  // drop-down list with an editable field, unsorted
+    Icon,      // the program icon (kIconId)
 };
 
 // Control styles. Each front maps them onto its own toolkit.
 enum ControlStyle : uint32_t {
     TabStop = 1u << 0,
-    GroupStart = 1u << 1,    // first control of a group (radio buttons: one exclusive group)
-    MultiLine = 1u << 2,     // button: caption wraps; edit box: several lines
+    GroupStart = 1u << 1,  // first control of a group (radio buttons: one exclusive group)
+    MultiLine = 1u << 2,   // button: caption wraps; edit box: several lines
     ReadOnly = 1u << 3,
-    VScroll = 1u << 4,       // vertical scroll bar
+    VScroll = 1u << 4,  // vertical scroll bar
     AutoVScroll = 1u << 5,
-    AutoHScroll = 1u << 6,   // text scrolls sideways instead of wrapping
+    AutoHScroll = 1u << 6,  // text scrolls sideways instead of wrapping
     StaticEdge = 1u << 7,
     DefaultButton = 1u << 8,
-    NoPrefix = 1u << 9,      // an ampersand in the caption is shown, not a mnemonic
+    NoPrefix = 1u << 9,  // an ampersand in the caption is shown, not a mnemonic
 };
 
 enum DialogStyle : uint32_t {
@@ -126,9 +126,9 @@ enum DialogStyle : uint32_t {
     Visible = 1u << 1,
     Caption = 1u << 2,
     SystemMenu = 1u << 3,
-    ResizableFrame = 1u << 4, // resizing moves and resizes no control
+    ResizableFrame = 1u << 4,  // resizing moves and resizes no control
     ModalFrame = 1u << 5,
-    AppWindow = 1u << 6,      // a task-bar button of its own
+    AppWindow = 1u << 6,  // a task-bar button of its own
 };
 
 // A rectangle in dialog units: x, y of the top-left corner, width, height.
@@ -151,7 +151,7 @@ struct ControlLayout {
 struct DialogLayout {
     int templateId = 0;
     std::string_view caption;
-    int width = 0; // client area, dialog units
+    int width = 0;  // client area, dialog units
     int height = 0;
     std::string_view fontFace;
     int fontPointSize = 0;
@@ -166,8 +166,8 @@ const ControlLayout* findControl(const DialogLayout& dialog, int id);
 
 // Texts of the program's version information.
 struct ProgramInfo {
-    std::string_view fileVersion;     // "1.0.0.1", the numeric version
-    std::string_view versionText;     // FileVersion and ProductVersion strings
+    std::string_view fileVersion;  // "1.0.0.1", the numeric version
+    std::string_view versionText;  // FileVersion and ProductVersion strings
     std::string_view fileDescription;
     std::string_view productName;
 };

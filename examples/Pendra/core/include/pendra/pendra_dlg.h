@@ -13,9 +13,9 @@
 namespace pendra {
 
 // The dialog's three window timers.
-inline constexpr int kStatusTimerId = 1;   // status lamps, then the servo and limit buttons
-inline constexpr int kIoTimerId = 2;       // input and output lamps
-inline constexpr int kFeedbackTimerId = 3; // feedback position and velocity
+inline constexpr int kStatusTimerId = 1;    // status lamps, then the servo and limit buttons
+inline constexpr int kIoTimerId = 2;        // input and output lamps
+inline constexpr int kFeedbackTimerId = 3;  // feedback position and velocity
 inline constexpr unsigned kStatusTimerMs = 100;
 inline constexpr unsigned kIoTimerMs = 500;
 inline constexpr unsigned kFeedbackTimerMs = 500;
