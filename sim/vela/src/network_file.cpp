@@ -4,7 +4,6 @@
 // in ways the user did not write.
 #include "network_file.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "model_profiles.h"
 #include "network_file_events.h"
 #include "operations.h"
+#include "toml_fields.h"
 
 namespace vela::sim {
 namespace {
@@ -22,20 +22,9 @@ namespace {
 // Longest name a drive stores: three pieces of four characters.
 constexpr size_t kMaxNameLength = 12;
 
-// A mistake in the file, carrying its finished message.
-struct FileError {
-    std::string message;
-};
-
-class Reader {
+class Reader : TomlFields {
 public:
-    explicit Reader(std::string path) : path_(std::move(path)) {}
-
-    [[noreturn]] void fail(const toml::source_region& where, const std::string& key, const std::string& what) const {
-        std::ostringstream message;
-        message << path_ << ':' << where.begin.line << ": " << key << ": " << what;
-        throw FileError{message.str()};
-    }
+    using TomlFields::TomlFields;
 
     std::vector<SlaveDescription> read(const toml::table& root) const {
         std::vector<SlaveDescription> slaves;
@@ -77,7 +66,8 @@ private:
                     fail(node.source(), where, "expected true or false, found " + typeName(node));
                 slave.answers = *value;
             } else if (key == "fail_first_reads") {
-                slave.failFirstReads = integer(node, where, 0, std::numeric_limits<int32_t>::max());
+                slave.failFirstReads =
+                    static_cast<int32_t>(integer(node, where, 0, std::numeric_limits<int32_t>::max()));
             } else if (key == "vars") {
                 slave.vars = readVars(node, where);
             } else if (key == "states") {
@@ -151,7 +141,7 @@ private:
                 } else if (key == "name") {
                     rule.name = text(value, at);
                 } else if (key == "count") {
-                    rule.remaining = integer(value, at, 1, std::numeric_limits<int32_t>::max());
+                    rule.remaining = static_cast<int32_t>(integer(value, at, 1, std::numeric_limits<int32_t>::max()));
                 } else {
                     fail(keyObject.source(), at, "unknown key (expected op, name or count)");
                 }
@@ -169,54 +159,6 @@ private:
             fail(node.source(), where, std::string("must be a table, written ") + written);
         return *table;
     }
-
-    std::string text(const toml::node& node, const std::string& where) const {
-        const auto value = node.value_exact<std::string>();
-        if (!value)
-            fail(node.source(), where, "expected a string, found " + typeName(node));
-        return *value;
-    }
-
-    double number(const toml::node& node, const std::string& where) const {
-        double value = 0.0;
-        if (const auto whole = node.value_exact<int64_t>())
-            value = static_cast<double>(*whole);
-        else if (const auto real = node.value_exact<double>())
-            value = *real;
-        else
-            fail(node.source(), where, "expected a number, found " + typeName(node));
-        if (!std::isfinite(value))
-            fail(node.source(), where, "must be a finite number");
-        return value;
-    }
-
-    int32_t integer(const toml::node& node, const std::string& where, int64_t lowest, int64_t highest) const {
-        const auto value = node.value_exact<int64_t>();
-        if (!value)
-            fail(node.source(), where, "expected an integer, found " + typeName(node));
-        if (*value < lowest || *value > highest)
-            fail(node.source(), where,
-                 "must lie between " + std::to_string(lowest) + " and " + std::to_string(highest));
-        return static_cast<int32_t>(*value);
-    }
-
-    static std::string typeName(const toml::node& node) {
-        switch (node.type()) {
-        case toml::node_type::table: return "a table";
-        case toml::node_type::array: return "an array";
-        case toml::node_type::string: return "a string";
-        case toml::node_type::integer: return "an integer";
-        case toml::node_type::floating_point: return "a floating-point number";
-        case toml::node_type::boolean: return "a boolean";
-        case toml::node_type::date: return "a date";
-        case toml::node_type::time: return "a time";
-        case toml::node_type::date_time: return "a date-time";
-        case toml::node_type::none: break;
-        }
-        return "nothing";
-    }
-
-    std::string path_;
 };
 
 // The [[event]] tables, checked against the slaves they name.

@@ -3,12 +3,12 @@
 // of the network file.
 #include "network_file_events.h"
 
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <sstream>
 
 #include "drive_faults.h"
+#include "toml_fields.h"
 
 namespace vela::sim {
 namespace {
@@ -19,13 +19,10 @@ constexpr int64_t kMaxRepeats = 100000;
 constexpr const char* kActions =
     "raise_fault, raise_alarm, clear_faults, link, answers, set_var, set_state or hit_limit";
 
-struct EventError {
-    std::string message;
-};
-
-class EventReader {
+class EventReader : TomlFields {
 public:
-    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path) : slaves_(slaves), path_(std::move(path)) {}
+    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path)
+        : TomlFields(std::move(path)), slaves_(slaves) {}
 
     std::vector<NetworkEvent> readAll(const toml::node& node) const {
         const toml::array* list = node.as_array();
@@ -108,12 +105,6 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const toml::source_region& where, const std::string& key, const std::string& what) const {
-        std::ostringstream message;
-        message << path_ << ':' << where.begin.line << ": " << key << ": " << what;
-        throw EventError{message.str()};
-    }
-
     static bool isAction(const std::string& key) {
         return key == "raise_fault" || key == "raise_alarm" || key == "clear_faults" || key == "link" ||
                key == "answers" || key == "set_var" || key == "set_state" || key == "hit_limit";
@@ -214,28 +205,6 @@ private:
         return *found;
     }
 
-    std::string text(const toml::node& node, const std::string& where) const {
-        const auto value = node.value_exact<std::string>();
-        if (!value)
-            fail(node.source(), where, "expected a string, found " + typeName(node));
-        return *value;
-    }
-
-    double number(const toml::node& node, const std::string& where, std::optional<double> lowest = {}) const {
-        double value = 0.0;
-        if (const auto whole = node.value_exact<int64_t>())
-            value = static_cast<double>(*whole);
-        else if (const auto real = node.value_exact<double>())
-            value = *real;
-        else
-            fail(node.source(), where, "expected a number, found " + typeName(node));
-        if (!std::isfinite(value))
-            fail(node.source(), where, "must be a finite number");
-        if (lowest && value < *lowest)
-            fail(node.source(), where, "must not be below " + std::to_string(static_cast<int64_t>(*lowest)));
-        return value;
-    }
-
     std::vector<double> numbers(const toml::node& node, const std::string& where) const {
         const toml::array* list = node.as_array();
         if (list == nullptr)
@@ -248,34 +217,7 @@ private:
         return values;
     }
 
-    int64_t integer(const toml::node& node, const std::string& where, int64_t lowest, int64_t highest) const {
-        const auto value = node.value_exact<int64_t>();
-        if (!value)
-            fail(node.source(), where, "expected an integer, found " + typeName(node));
-        if (*value < lowest || *value > highest)
-            fail(node.source(), where,
-                 "must lie between " + std::to_string(lowest) + " and " + std::to_string(highest));
-        return *value;
-    }
-
-    static std::string typeName(const toml::node& node) {
-        switch (node.type()) {
-        case toml::node_type::table: return "a table";
-        case toml::node_type::array: return "an array";
-        case toml::node_type::string: return "a string";
-        case toml::node_type::integer: return "an integer";
-        case toml::node_type::floating_point: return "a floating-point number";
-        case toml::node_type::boolean: return "a boolean";
-        case toml::node_type::date: return "a date";
-        case toml::node_type::time: return "a time";
-        case toml::node_type::date_time: return "a date-time";
-        case toml::node_type::none: break;
-        }
-        return "nothing";
-    }
-
     const std::vector<SlaveIdentity>& slaves_;
-    std::string path_;
 };
 
 }  // namespace
@@ -285,7 +227,7 @@ EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIden
     EventsRead read;
     try {
         read.events = EventReader(slaves, path).readAll(events);
-    } catch (const EventError& error) {
+    } catch (const FileError& error) {
         read.events.clear();
         read.error = error.message;
     }
@@ -301,7 +243,7 @@ EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentit
         std::ostringstream message;
         message << where << ':' << parseError.source().begin.line << ": syntax: " << parseError.description();
         read.error = message.str();
-    } catch (const EventError& error) {
+    } catch (const FileError& error) {
         read.events.clear();
         read.error = error.message;
     }
