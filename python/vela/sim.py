@@ -100,17 +100,24 @@ def write_root(root: Union[str, Path], slaves: Sequence[Slave] = DEFAULT_SLAVES)
 
 
 @contextlib.contextmanager
-def use_root(root: Union[str, Path]) -> Iterator[Path]:
-    """Points VELA_ROOT at root for the block (the next connect reads its network file)."""
-    before = os.environ.get("VELA_ROOT")
-    os.environ["VELA_ROOT"] = str(root)
+def _environment(name: str, value: str) -> Iterator[None]:
+    """Sets the environment variable for the block and puts back what was there."""
+    before = os.environ.get(name)
+    os.environ[name] = value
     try:
-        yield Path(root)
+        yield
     finally:
         if before is None:
-            os.environ.pop("VELA_ROOT", None)
+            os.environ.pop(name, None)
         else:
-            os.environ["VELA_ROOT"] = before
+            os.environ[name] = before
+
+
+@contextlib.contextmanager
+def use_root(root: Union[str, Path]) -> Iterator[Path]:
+    """Points VELA_ROOT at root for the block (the next connect reads its network file)."""
+    with _environment("VELA_ROOT", str(root)):
+        yield Path(root)
 
 
 @contextlib.contextmanager
@@ -368,15 +375,8 @@ def recording() -> Iterator[List[Call]]:
 @contextlib.contextmanager
 def trace(path: Union[str, Path]) -> Iterator[Path]:
     """Appends every bus call of the block to the trace file path (VELA_TRACE)."""
-    before = os.environ.get("VELA_TRACE")
-    os.environ["VELA_TRACE"] = str(path)
-    try:
+    with _environment("VELA_TRACE", str(path)):
         yield Path(path)
-    finally:
-        if before is None:
-            os.environ.pop("VELA_TRACE", None)
-        else:
-            os.environ["VELA_TRACE"] = before
 
 
 def read_trace(path: Union[str, Path]) -> List[Dict[str, Any]]:
