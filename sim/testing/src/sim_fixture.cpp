@@ -1,5 +1,7 @@
 #include "vela/sim_fixture.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 
 namespace vela::testing {
@@ -47,6 +49,16 @@ double SimTest::busVar(const char* name, uint32_t slave) const {
 
 void SimTest::set(const char* name, double value, uint32_t slave) const {
     EXPECT_EQ(BusSetVar(name, value, slave, handle_), 0) << name;
+}
+
+void TracedSimTest::SetUp() {
+    path_ = root_.path() + "/trace.jsonl";
+    setenv("VELA_TRACE", path_.c_str(), 1);
+}
+
+void TracedSimTest::TearDown() {
+    unsetenv("VELA_TRACE");
+    SimTest::TearDown();
 }
 
 }  // namespace vela::testing

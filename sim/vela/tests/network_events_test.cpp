@@ -17,21 +17,13 @@ namespace {
 using vela::testing::readTrace;
 using vela::testing::SimTest;
 using vela::testing::slaveToml;
+using vela::testing::TracedSimTest;
 using vela::testing::TraceLine;
 
 const std::string kNetwork = slaveToml("X", "K5") + slaveToml("Y", "M3");
 
-class Events : public SimTest {
+class Events : public TracedSimTest {
 protected:
-    void SetUp() override {
-        path_ = root_.path() + "/trace.jsonl";
-        setenv("VELA_TRACE", path_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("VELA_TRACE");
-        SimTest::TearDown();
-    }
-
     // Opens the network and notes the time its events count from.
     void openAt(const std::string& toml) {
         ASSERT_NE(open(toml), 0u) << velasim_last_load_error();
@@ -56,7 +48,6 @@ protected:
         return value;
     }
 
-    std::string path_;
     double openedMs_ = 0;
 };
 

@@ -14,23 +14,11 @@ namespace vela::simtest {
 namespace {
 
 using vela::testing::readTrace;
-using vela::testing::SimTest;
 using vela::testing::slaveToml;
+using vela::testing::TracedSimTest;
 using vela::testing::TraceLine;
 
-class Trace : public SimTest {
-protected:
-    void SetUp() override {
-        path_ = root_.path() + "/trace.jsonl";
-        setenv("VELA_TRACE", path_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("VELA_TRACE");
-        SimTest::TearDown();
-    }
-
-    std::string path_;
-};
+class Trace : public TracedSimTest {};
 
 TEST_F(Trace, EachCallWritesItsFieldsInOrder) {
     ASSERT_NE(open(slaveToml("X", "K5", "[slave.states]\nI3 = 1\n")), 0u);

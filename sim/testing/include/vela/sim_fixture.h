@@ -43,4 +43,13 @@ protected:
     BusHandle handle_ = 0;
 };
 
+// A SimTest whose bus calls are traced (VELA_TRACE) to path_ in its root, for readTrace.
+class TracedSimTest : public SimTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path_;
+};
+
 }  // namespace vela::testing
