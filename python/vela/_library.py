@@ -25,7 +25,6 @@ from typing import Dict, Iterator, List, Optional, Tuple
 IS_WINDOWS = sys.platform == "win32"
 AXIS_FILE = "axis.dll" if IS_WINDOWS else "libaxis.so"
 SIM_FILE = "vela.dll" if IS_WINDOWS else "libvela.so"
-_LINUX_DEPENDENCIES = ("libvela_platform.so", "libvela.so")
 
 _HANDLE = ctypes.c_void_p
 _I32 = ctypes.c_int32
@@ -178,11 +177,7 @@ class _Libraries:
         if IS_WINDOWS:
             os.add_dll_directory(str(path.parent))  # vela.dll and the platform DLL beside it
             return ctypes.WinDLL(str(path))
-        # The libraries the axis library needs, from its own folder first: once loaded, the
-        # dynamic linker takes them by name, whatever search path the installed files carry.
-        for dependency in _LINUX_DEPENDENCIES:
-            if (path.parent / dependency).is_file() and path.name != dependency:
-                ctypes.CDLL(str(path.parent / dependency))
+        # The libraries find the ones they need themselves (RUNPATH $ORIGIN when installed).
         return ctypes.CDLL(str(path))
 
     @property
