@@ -27,27 +27,6 @@ set(VELA_WINE_LINUX_ONLY_sim_tests
   "Events.ReadyMadeScenariosLoadCleanly"
 )
 
-# Tests that fail under wine for a cause not found yet go in a list
-# VELA_WINE_OPEN_FAILURES_<program>, left out as the Linux-only ones are, each
-# until it is fixed. Open now: the connect log's lines name the registry key and
-# the network file as the Linux stand-ins do, and the tests expect those forms;
-# the trace-file message and a connect of the console without axes differ under
-# wine for a cause not yet found.
-set(VELA_WINE_OPEN_FAILURES_axis_tests
-  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/NetworkFileMissing"
-  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/NoSlaveAnswers"
-  "Cases/ConnectFailureLog.NamesTheCauseAndItsObject/RegistryKeyMissing"
-  "ConnectLog.BadNetworkFileGoesToTheLogInsteadOfStandardError"
-  "ConnectLog.SuccessSaysWhereItLookedAndWhatItBound"
-  "ConnectLog.WithoutTheSettingNothingIsWritten"
-)
-set(VELA_WINE_OPEN_FAILURES_sim_tests
-  "SimLog.UnopenableTraceFileIsReportedWhereTheLogGoes"
-)
-set(VELA_WINE_OPEN_FAILURES_pendra_tests
-  "ConsoleConnect.NeitherRowTickedCreatesNoAxisButConnects"
-)
-
 # The wine server and display start before the first test under wine and end
 # after the last one (tools/wine-run). Added once, by the first test that needs them.
 function(vela_wine_fixture)
@@ -81,7 +60,7 @@ endfunction()
 # of each case goes to suites/<program>.xml.
 function(vela_add_wine_suite target)
   set(filter "*")
-  set(left_out ${VELA_WINE_LINUX_ONLY_${target}} ${VELA_WINE_OPEN_FAILURES_${target}})
+  set(left_out ${VELA_WINE_LINUX_ONLY_${target}})
   if(left_out)
     list(JOIN left_out ":" left_out)
     set(filter "*-${left_out}")

@@ -58,6 +58,11 @@ TEST_F(ConsoleConnect, RowCheckBoxUnlocksItsFieldsOnly) {
 }
 
 TEST_F(ConsoleConnect, NeitherRowTickedCreatesNoAxisButConnects) {
+    // Without axes the connect opens the root folder of the last axis the process
+    // created, which an earlier test may have set to C:\Vorlin\dce: an axis made
+    // and destroyed here gives the choice of a fresh process, C:\ARVEN\dce.
+    const AxisLibrary& library = linkedAxisLibrary();
+    library.VELA_DestroyAxis(library.VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0));
     spy_.clear();
     click(idc::Connect);
     EXPECT_THAT(spy_.calls(), ElementsAre("VELA_DestroyAxis(null)", "VELA_DestroyAxis(null)", "VELA_Disconnect()",

@@ -36,8 +36,16 @@ std::string textOf(const std::string& path) {
 class ConnectLog : public NetworkTest {
 protected:
     std::string logPath() const { return root_.path() + "/connect.log"; }
-    std::string networkPath() const { return root_.path() + "/C/ARVEN/dce/ethercat.dce"; }
+    std::string networkPath() const { return root_.networkFile(); }
 };
+
+// The library names a network file by its Windows path, followed by the file it
+// really opens where the two differ (on Linux, the stand-in under VELA_ROOT).
+std::string libraryNameOfNetwork(const vela::testing::TempRoot& root) {
+    const std::string windowsPath = "C:\\ARVEN\\dce\\ethercat.dce";
+    const std::string opened = root.networkFile();
+    return opened == windowsPath ? windowsPath : windowsPath + " (" + opened + ")";
+}
 
 struct LogCase {
     const char* label;
@@ -48,23 +56,35 @@ struct LogCase {
     // Changes the root before the connect (remove a key, point VELA_ROOT elsewhere).
     std::function<void(vela::testing::TempRoot&)> prepare;
     int32_t code;
-    // Texts the log must hold; "<root>" stands for the test's root folder.
+    // Texts the log must hold. Placeholders: "<root>" the test's root folder,
+    // "<network>" the network file as the simulator names it, "<network named>" as
+    // the library names it, "<HKLM Vorlin>" and "<HKCU Vorlin>" where the library
+    // looks for the Vorlin tool's key.
     std::vector<std::string> lines;
 };
 
 class ConnectFailureLog : public ConnectLog, public ::testing::WithParamInterface<LogCase> {};
 
-std::string withRoot(std::string text, const std::string& root) {
-    for (size_t at = text.find("<root>"); at != std::string::npos; at = text.find("<root>", at + root.size()))
-        text.replace(at, 6, root);
+std::string replaced(std::string text, const std::string& placeholder, const std::string& value) {
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
     return text;
 }
 
-void expectLines(const std::string& log, const LogCase& row, const std::string& root) {
+std::string withPlaces(std::string text, const vela::testing::TempRoot& root) {
+    const std::string vorlinKey = "software\\ARVEN TEKVANO\\Vorlin";
+    text = replaced(text, "<root>", root.path());
+    text = replaced(text, "<network named>", libraryNameOfNetwork(root));
+    text = replaced(text, "<network>", root.networkFile());
+    text = replaced(text, "<HKLM Vorlin>", root.registryKeyPlace("HKLM", vorlinKey));
+    return replaced(text, "<HKCU Vorlin>", root.registryKeyPlace("HKCU", vorlinKey));
+}
+
+void expectLines(const std::string& log, const LogCase& row, const vela::testing::TempRoot& root) {
     const std::string outcome = "] axis: connect failed with " + std::to_string(row.code) + " (";
     EXPECT_NE(log.find(outcome), std::string::npos) << log;
     for (const std::string& line : row.lines) {
-        const std::string expected = withRoot(line, root);
+        const std::string expected = withPlaces(line, root);
         EXPECT_NE(log.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << log;
     }
 }
@@ -75,18 +95,17 @@ TEST_P(ConnectFailureLog, NamesTheCauseAndItsObject) {
     if (row.prepare)
         row.prepare(root_);
     ASSERT_NE(create(row.axisName, VELA_UNIT_DEGREE, row.model, row.rootChoice), nullptr);
-    const std::string root = root_.path();
     {
         const LogSetting log(logPath());
         EXPECT_EQ(VELA_ConnectLumabus(0), row.code);
     }
-    expectLines(textOf(logPath()), row, root);
+    expectLines(textOf(logPath()), row, root_);
 
     // The same lines on standard error.
     const LogSetting log("stderr");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(VELA_ConnectLumabus(0), row.code);
-    expectLines(::testing::internal::GetCapturedStderr(), row, root);
+    expectLines(::testing::internal::GetCapturedStderr(), row, root_);
 }
 
 const std::string kXY = slaveToml("X", "K5") + slaveToml("Y", "K5");
@@ -112,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](vela::testing::TempRoot& root) { root.removeRegistryKey("HKLM", "software\\ARVEN TEKVANO\\Vorlin"); },
             VELA_ERR_TOOL_MISSING,
             {"registry key \"software\\ARVEN TEKVANO\\Vorlin\" of the drive configuration tool is missing",
-             "looked for <root>/registry/HKLM/software/ARVEN TEKVANO/Vorlin and "
-             "<root>/registry/HKCU/software/ARVEN TEKVANO/Vorlin)"}},
+             "looked for <HKLM Vorlin> and <HKCU Vorlin>)"}},
         LogCase{"NetworkFileMissing",
                 kXY,
                 "X",
@@ -121,9 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 [](vela::testing::TempRoot& root) { root.removeNetwork(); },
                 VELA_ERR_NO_SLAVES,
-                {"vela: network file <root>/C/ARVEN/dce/ethercat.dce not found: the network has no slaves",
-                 "no slave answered \"ver_mdp\" on the network of C:\\ARVEN\\dce\\ethercat.dce "
-                 "(<root>/C/ARVEN/dce/ethercat.dce)"}},
+                {"vela: network file <network> not found: the network has no slaves",
+                 "no slave answered \"ver_mdp\" on the network of <network named>"}},
         LogCase{"NoSlaveAnswers",
                 slaveToml("X", "K5", "answers = false"),
                 "X",
@@ -131,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 nullptr,
                 VELA_ERR_NO_SLAVES,
-                {"vela: network file <root>/C/ARVEN/dce/ethercat.dce opened: 1 slave(s): 0 \"X\" K5 (not answering)",
+                {"vela: network file <network> opened: 1 slave(s): 0 \"X\" K5 (not answering)",
                  "VELA_ERR_NO_SLAVES): no slave answered \"ver_mdp\""}},
         LogCase{"DuplicateName",
                 kXY + slaveToml("X", "K6"),
@@ -196,10 +213,10 @@ TEST_F(ConnectLog, SuccessSaysWhereItLookedAndWhatItBound) {
         ASSERT_EQ(VELA_ConnectLumabus(0), VELA_OK);
     }
     const std::string log = textOf(logPath());
-    const std::string root = root_.path();
     for (const std::string& expected : {
-             "axis: connect: registry key \"software\\korel\" found at " + root + "/registry/HKLM/software/korel",
-             "axis: connect: opening the network of C:\\ARVEN\\dce\\ethercat.dce (" + networkPath() + ")",
+             "axis: connect: registry key \"software\\korel\" found at " +
+                 root_.registryKeyPlace("HKLM", "software\\korel"),
+             "axis: connect: opening the network of " + libraryNameOfNetwork(root_),
              "vela: network file " + networkPath() + " opened: 2 slave(s): 0 \"X\" K5, 1 \"M\" M3",
              std::string("axis: connect: 2 slave(s) answered: 0 \"X\", 1 \"M\""),
              std::string("axis: connect: M3 drive of axis \"M\" on slave 1 has firmware 102513"),

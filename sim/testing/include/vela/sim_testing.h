@@ -35,6 +35,8 @@ public:
     // "software\ARVEN TEKVANO\Vorlin", in hive "HKLM" or "HKCU".
     void addRegistryKey(const std::string& hive, const std::string& key);
     void removeRegistryKey(const std::string& hive, const std::string& key);
+    // Where the library reads such a key, in the form its connect log names the place.
+    std::string registryKeyPlace(const std::string& hive, const std::string& key) const;
 
     // Writes ethercat.dce into the folder of root choice 0 (C:\ARVEN\dce) or 1 (C:\Vorlin\dce).
     void writeNetwork(const std::string& toml, int rootChoice = 0);

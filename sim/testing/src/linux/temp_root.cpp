@@ -69,6 +69,10 @@ void TempRoot::removeRegistryKey(const std::string& hive, const std::string& key
     fs::remove_all(fs::path(path_) / keyFolder(hive, key));
 }
 
+std::string TempRoot::registryKeyPlace(const std::string& hive, const std::string& key) const {
+    return path_ + "/" + keyFolder(hive, key);
+}
+
 void TempRoot::writeNetwork(const std::string& toml, int rootChoice) {
     writeFile(networkFolder(rootChoice) + "/ethercat.dce", toml);
 }

@@ -202,6 +202,11 @@ void TempRoot::removeRegistryKey(const std::string& hive, const std::string& key
         throw std::runtime_error("cannot delete registry key " + key);
 }
 
+std::string TempRoot::registryKeyPlace(const std::string& hive, const std::string& key) const {
+    const std::string hiveName = hiveNamed(hive) == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    return hiveName + "\\" + key + " (32-bit view)";
+}
+
 void TempRoot::writeNetwork(const std::string& toml, int rootChoice) {
     writeFile(rootChoice == 1 ? "C/Vorlin/dce/ethercat.dce" : "C/ARVEN/dce/ethercat.dce", toml);
 }
