@@ -1,8 +1,10 @@
 // The diagnostic log of VELA_LOG: off when unset, one line per event with the
-// clock's milliseconds, appended to a file or written to standard error, and
-// the diagnostic places of the registry stand-in and the root folder.
+// clock's milliseconds, appended to a file or written to standard error.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "test_support.h"
@@ -14,9 +16,18 @@ namespace platform = vela::platform;
 using vela::platform_test::ScopedEnvironment;
 using vela::platform_test::TempFolder;
 
+// Read as text: the log is a text file, whose lines end as the system's text
+// files do (CR LF on Windows).
 std::string textOf(const std::string& path) {
-    const std::vector<uint8_t> bytes = vela::platform_test::readFile(path);
-    return {bytes.begin(), bytes.end()};
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The line the log writes for a text at the clock's present time.
+std::string lineNow(const char* source, const char* text) {
+    std::ostringstream line;
+    line << '[' << platform::tickCountMs() << " ms] " << source << ": " << text << '\n';
+    return line.str();
 }
 
 TEST(Log, UnsetOrEmptyWritesNothing) {
@@ -38,13 +49,13 @@ TEST(Log, FileGetsLinesAppendedWithTheClocksMilliseconds) {
     EXPECT_TRUE(platform::logEnabled());
 
     platform::advanceVirtualClock(1234.0);
-    const std::string first = "[" + std::to_string(platform::tickCountMs()) + " ms] axis: connect\n";
+    const std::string first = lineNow("axis", "connect");
     platform::logLine("axis", "connect");
     // Flushed at once: readable while the file is still open.
     EXPECT_EQ(textOf(path), "old\n" + first);
 
     platform::advanceVirtualClock(5.0);
-    const std::string second = "[" + std::to_string(platform::tickCountMs()) + " ms] vela: two lines\n";
+    const std::string second = lineNow("vela", "two lines");
     platform::logLine("vela", "two\nlines");
     EXPECT_EQ(textOf(path), "old\n" + first + second);
 }
@@ -54,7 +65,7 @@ TEST(Log, StderrSettingWritesToStandardError) {
     testing::internal::CaptureStderr();
     platform::logLine("vela", "network file opened");
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, "[" + std::to_string(platform::tickCountMs()) + " ms] vela: network file opened\n");
+    EXPECT_EQ(written, lineNow("vela", "network file opened"));
 }
 
 TEST(Log, FileThatCannotBeOpenedIsReportedOnStandardError) {
@@ -79,37 +90,6 @@ TEST(Log, ChangedSettingMovesToTheNewFile) {
     EXPECT_NE(textOf(folder.file("first.log")).find("axis: one"), std::string::npos);
     EXPECT_EQ(textOf(folder.file("first.log")).find("two"), std::string::npos);
     EXPECT_NE(textOf(folder.file("second.log")).find("axis: two"), std::string::npos);
-}
-
-std::string location(platform::Hive hive, const char* key) {
-    char buffer[512];
-    const uint32_t length = platform::registryKeyLocation(hive, key, buffer, sizeof buffer);
-    EXPECT_EQ(length, std::string(buffer).size());
-    return buffer;
-}
-
-TEST(Log, RegistryKeyLocationIsTheFolderThatStandsInForIt) {
-    const ScopedEnvironment rootSetting("VELA_ROOT", "/srv/root");
-    EXPECT_EQ(location(platform::Hive::LocalMachine, "software\\ARVEN TEKVANO\\Vorlin"),
-              "/srv/root/registry/HKLM/software/ARVEN TEKVANO/Vorlin");
-    EXPECT_EQ(location(platform::Hive::CurrentUser, "software\\korel"), "/srv/root/registry/HKCU/software/korel");
-}
-
-std::string rootProblem() {
-    char buffer[512];
-    platform::rootFolderProblem(buffer, sizeof buffer);
-    return buffer;
-}
-
-TEST(Log, RootFolderProblemNamesTheMissingFolder) {
-    const TempFolder folder;
-    {
-        const ScopedEnvironment rootSetting("VELA_ROOT", folder.path().string());
-        EXPECT_EQ(rootProblem(), "");
-    }
-    const std::string missing = folder.file("gone");
-    const ScopedEnvironment rootSetting("VELA_ROOT", missing);
-    EXPECT_EQ(rootProblem(), "the VELA_ROOT folder " + missing + " does not exist");
 }
 
 }  // namespace

@@ -135,4 +135,37 @@ TEST(CodePage, IsSingleByte) {
         EXPECT_FALSE(platform::isLeadByte(static_cast<uint8_t>(byte))) << byte;
 }
 
+// The places the connect log names: the folder standing in for a registry key, and a
+// VELA_ROOT that does not exist.
+std::string location(platform::Hive hive, const char* key) {
+    char buffer[512];
+    const uint32_t length = platform::registryKeyLocation(hive, key, buffer, sizeof buffer);
+    EXPECT_EQ(length, std::string(buffer).size());
+    return buffer;
+}
+
+TEST(Log, RegistryKeyLocationIsTheFolderThatStandsInForIt) {
+    const ScopedEnvironment rootSetting("VELA_ROOT", "/srv/root");
+    EXPECT_EQ(location(platform::Hive::LocalMachine, "software\\ARVEN TEKVANO\\Vorlin"),
+              "/srv/root/registry/HKLM/software/ARVEN TEKVANO/Vorlin");
+    EXPECT_EQ(location(platform::Hive::CurrentUser, "software\\korel"), "/srv/root/registry/HKCU/software/korel");
+}
+
+std::string rootProblem() {
+    char buffer[512];
+    platform::rootFolderProblem(buffer, sizeof buffer);
+    return buffer;
+}
+
+TEST(Log, RootFolderProblemNamesTheMissingFolder) {
+    const TempFolder folder;
+    {
+        const ScopedEnvironment rootSetting("VELA_ROOT", folder.path().string());
+        EXPECT_EQ(rootProblem(), "");
+    }
+    const std::string missing = folder.file("gone");
+    const ScopedEnvironment rootSetting("VELA_ROOT", missing);
+    EXPECT_EQ(rootProblem(), "the VELA_ROOT folder " + missing + " does not exist");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,19 @@ namespace vela::platform_test {
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class TempFolder {
 public:
+    // Named by the clock and a count, taken only when new: create_directory
+    // answers false for a folder that is already there.
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vela-platform-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        static unsigned count = 0;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path folder =
+                base / ("vela-platform-" + std::to_string(stamp) + "-" + std::to_string(count++));
+            std::error_code error;
+            if (std::filesystem::create_directory(folder, error))
+                path_ = folder;
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
