@@ -26,9 +26,10 @@ endif()
 
 # --- The folder ready to ship -----------------------------------------------------
 #
-# dist/: axis.dll with its import library axis.lib and vela/axis.h, the simulated
-# network vela.dll, the platform layer both share, Pendra.exe, velactl.exe, and the default
-# root (network files and registry keys) with the script that installs it.
+# dist/: axis.dll with its import library axis.lib, the simulated network vela.dll
+# with vela.lib, the headers (vela/), the platform layer both share, Pendra.exe,
+# velactl.exe, the default root (network files and registry keys) with the script
+# that installs it, and the ready-made scenarios that script can install instead.
 
 # The registry keys of the default root, one per folder under sim/root/registry, as
 # a .reg file for the 32-bit view ("reg import ... /reg:32").
@@ -45,8 +46,16 @@ foreach(marker ${VELA_ROOT_KEY_MARKERS})
 endforeach()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows_root/registry.reg CONTENT "${VELA_ROOT_REG_TEXT}" NEWLINE_STYLE CRLF)
 
-set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE:vela>
+set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE:vela> $<TARGET_LINKER_FILE:vela>
                     $<TARGET_FILE:vela_platform> ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd)
+# The headers a program needs, as the Linux installation has them.
+set(VELA_DIST_HEADERS
+  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h
+  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_results.h
+  ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/bus.h
+  ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/sim.h
+  ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h)
+file(GLOB VELA_DIST_SCENARIOS CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/scenarios/*.dce)
 set(VELA_DIST_DEPENDS axis vela vela_platform)
 if(TARGET Pendra)
   list(APPEND VELA_DIST_FILES $<TARGET_FILE:Pendra>)
@@ -57,13 +66,14 @@ list(APPEND VELA_DIST_DEPENDS velactl)
 file(GLOB_RECURSE VELA_ROOT_NETWORK_FILES CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/C/*)
 add_custom_target(windows_dist ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELA_DIST_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELA_DIST_DIR}/vela ${VELA_DIST_DIR}/root
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELA_DIST_DIR}/vela ${VELA_DIST_DIR}/root ${VELA_DIST_DIR}/scenarios
   COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_FILES} ${VELA_DIST_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h ${VELA_DIST_DIR}/vela
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_HEADERS} ${VELA_DIST_DIR}/vela
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VELA_ROOT_SOURCE_DIR}/C ${VELA_DIST_DIR}/root/C
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/windows_root/registry.reg ${VELA_DIST_DIR}/root
-  DEPENDS ${VELA_DIST_DEPENDS} ${VELA_ROOT_NETWORK_FILES} ${VELA_ROOT_KEY_MARKERS}
-          ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_SCENARIOS} ${VELA_DIST_DIR}/scenarios
+  DEPENDS ${VELA_DIST_DEPENDS} ${VELA_ROOT_NETWORK_FILES} ${VELA_ROOT_KEY_MARKERS} ${VELA_DIST_HEADERS}
+          ${VELA_DIST_SCENARIOS} ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
   COMMENT "Windows deliverables in ${VELA_DIST_DIR}"
   VERBATIM)
 

@@ -20,10 +20,11 @@ set(VELA_WINE_LINUX_ONLY_axis_tests
 set(VELA_WINE_LINUX_ONLY_sim_tests
   # The default root installed beside libvela.so, found without VELA_ROOT: a Linux
   # stand-in. On Windows the default root is C:\ itself, which install-root.cmd
-  # writes and pendra_under_wine connects to.
+  # writes and velactl_windows_slaves, example.* and pendra_under_wine connect to.
   "NetworkFile.TheDefaultRootLoadsCleanly"
   # The scenario roots beside the default root, each opened through VELA_ROOT: the
-  # Linux stand-in for C:\ and the registry. Under wine the roots are C:\ itself.
+  # Linux stand-in for C:\ and the registry. Under wine windows_scenarios installs
+  # each scenario of dist/ on C:\ with install-root.cmd and loads it.
   "Events.ReadyMadeScenariosLoadCleanly"
 )
 
@@ -57,7 +58,8 @@ endfunction()
 
 # A GoogleTest program as one test: starting wine per test case would cost a
 # second or more each, and one run of the program runs every case. The report
-# of each case goes to suites/<program>.xml.
+# of each case goes to suites/<program>.xml, named through drive Z:, which a
+# wine prefix maps to / (a path starting with / means the current drive there).
 function(vela_add_wine_suite target)
   set(filter "*")
   set(left_out ${VELA_WINE_LINUX_ONLY_${target}})
@@ -66,6 +68,6 @@ function(vela_add_wine_suite target)
     set(filter "*-${left_out}")
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_filter=${filter}
-                                            --gtest_output=xml:${VELA_WINE_SUITE_DIR}/${target}.xml)
+                                            --gtest_output=xml:Z:${VELA_WINE_SUITE_DIR}/${target}.xml)
   vela_run_under_wine(${target} ${target})
 endfunction()
