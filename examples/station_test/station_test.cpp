@@ -1,9 +1,9 @@
 // Tests the machine code of station.c against the simulated network, without
-// hardware: each test writes its own network file into a fresh root folder,
-// connects, homes, injects a fault or a bus failure through the simulator's
-// control interface (vela/sim.h) and checks how the code reacts. It runs on
-// the virtual clock (VELA_VIRTUAL_CLOCK=1, set by CTest), so a homing that
-// takes 1.5 s costs nothing.
+// hardware: each test puts its own network file where the library looks for it
+// (station_root.h), connects, homes, injects a fault or a bus failure through
+// the simulator's control interface (vela/sim.h) and checks how the code
+// reacts. It runs on the virtual clock (VELA_VIRTUAL_CLOCK=1, set by CTest), so
+// a homing that takes 1.5 s costs nothing.
 //
 // Copy the pattern for your own code: the fixture and the network file are the
 // parts to adapt. Built outside this tree with CMake (examples/README.md):
@@ -11,20 +11,12 @@
 // vela::axis, vela::sim and GTest::gtest_main.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <system_error>
-
 #include "station.h"
+#include "station_root.h"
 #include "vela/axis.h"
 #include "vela/sim.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // One K5 drive named X; the simulator gives it its model's defaults.
 const char* const kNetwork = R"(
@@ -33,20 +25,10 @@ name  = "X"
 model = "K5"
 )";
 
-// A fresh root folder (VELA_ROOT) holding the registry key the library looks
-// for and the network file, and a connected, homed rotary axis X on it.
+// The network above, and a connected, homed rotary axis X on it.
 class StationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string folder = (fs::temp_directory_path() / "station-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        root_ = folder;
-        // On Linux a registry key is a folder under the root.
-        fs::create_directories(root_ / "registry/HKLM/software/korel");
-        fs::create_directories(root_ / "C/ARVEN/dce");
-        std::ofstream(root_ / "C/ARVEN/dce/ethercat.dce") << kNetwork;
-        setenv("VELA_ROOT", root_.c_str(), 1);
-
         axis_ = VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
         ASSERT_NE(axis_, nullptr);
         ASSERT_EQ(VELA_ConnectLumabus(0), VELA_OK);
@@ -61,9 +43,6 @@ protected:
         velasim_clear_failures();
         VELA_Disconnect();
         VELA_DestroyAxis(axis_);
-        unsetenv("VELA_ROOT");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     // Where the drive itself stands, in degrees (the simulator's view, not the library's).
@@ -73,7 +52,7 @@ protected:
         return counts * 360.0 / countsPerTurn_;
     }
 
-    fs::path root_;
+    const StationRoot root_{kNetwork};
     AxisHandle axis_ = nullptr;
     double countsPerTurn_ = 0.0;
 };
