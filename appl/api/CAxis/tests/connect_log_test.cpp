@@ -36,7 +36,6 @@ std::string textOf(const std::string& path) {
 class ConnectLog : public NetworkTest {
 protected:
     std::string logPath() const { return root_.path() + "/connect.log"; }
-    std::string networkPath() const { return root_.networkFile(); }
 };
 
 // The library names a network file by its Windows path, followed by the file it
@@ -217,7 +216,7 @@ TEST_F(ConnectLog, SuccessSaysWhereItLookedAndWhatItBound) {
              "axis: connect: registry key \"software\\korel\" found at " +
                  root_.registryKeyPlace("HKLM", "software\\korel"),
              "axis: connect: opening the network of " + libraryNameOfNetwork(root_),
-             "vela: network file " + networkPath() + " opened: 2 slave(s): 0 \"X\" K5, 1 \"M\" M3",
+             "vela: network file " + root_.networkFile() + " opened: 2 slave(s): 0 \"X\" K5, 1 \"M\" M3",
              std::string("axis: connect: 2 slave(s) answered: 0 \"X\", 1 \"M\""),
              std::string("axis: connect: M3 drive of axis \"M\" on slave 1 has firmware 102513"),
              std::string("axis: connect: axis \"X\" bound to slave 0 (K5, motor type 1)"),
@@ -259,7 +258,7 @@ TEST_F(ConnectLog, WithoutTheSettingNothingIsWritten) {
     EXPECT_EQ(VELA_ConnectLumabus(0), VELA_ERR_AXIS_NOT_FOUND);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     // Only the simulator's report of the bad file, in its own form; nothing from the library.
-    EXPECT_EQ(printed, "vela: " + networkPath() +
+    EXPECT_EQ(printed, "vela: " + root_.networkFile() +
                            ":5: slave[0].colour: unknown key (expected name, model, "
                            "answers, fail_first_reads, vars, states or fail) (the network is opened without slaves)\n");
     EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -274,7 +273,8 @@ TEST_F(ConnectLog, BadNetworkFileGoesToTheLogInsteadOfStandardError) {
         EXPECT_EQ(VELA_ConnectLumabus(0), VELA_ERR_NO_SLAVES);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(textOf(logPath()).find("vela: " + networkPath() + ":5: slave[0].colour: unknown key"), std::string::npos)
+    EXPECT_NE(textOf(logPath()).find("vela: " + root_.networkFile() + ":5: slave[0].colour: unknown key"),
+              std::string::npos)
         << textOf(logPath());
 }
 
