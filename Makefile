@@ -55,27 +55,38 @@ format-check:
 	@tools/install-deps.sh format
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
-# Installs the build of PRESET into PREFIX (libraries, headers, CMake package,
-# pkg-config files, the default root, the console, docs and examples). The
-# layout is Debian's: libraries in lib/<triplet>. Programs and libraries find
-# each other relative to themselves, so any PREFIX works without LD_LIBRARY_PATH.
+# Installs a build into PREFIX (libraries, headers, CMake package, pkg-config
+# files, the default root, the console, velactl with its man page and completion,
+# the Python package and its wheel, docs and examples). The release build unless
+# PRESET names another (make install PRESET=debug). The layout is Debian's:
+# libraries in lib/<triplet>. Programs and libraries find each other relative
+# to themselves, so any PREFIX works without LD_LIBRARY_PATH.
 PREFIX ?= /usr/local
+ifeq ($(filter command line environment,$(origin PRESET)),)
+INSTALL_PRESET := release
+else
+INSTALL_PRESET := $(PRESET)
+endif
 .PHONY: install package
-install: build
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+install:
+	@$(MAKE) --no-print-directory build PRESET=$(INSTALL_PRESET)
+	@cmake --install build/$(INSTALL_PRESET) --prefix $(PREFIX)
 
-# The Debian package of the release build, in build/release/package.
+# The Debian packages of the release build (one per part: libvela-axis<N>,
+# libvela-axis-dev, vela-axis-doc, velactl, pendra, python3-vela) and the
+# Python wheel, in build/release/package.
 PACKAGE_PRESET ?= release
 package:
 	@$(MAKE) --no-print-directory build PRESET=$(PACKAGE_PRESET)
 	@cd build/$(PACKAGE_PRESET) && cpack -G DEB
 
-# The reference of the library's interface: vela/axis.h rendered by Doxygen into
-# build/docs/html (docs/reference/Doxyfile). A warning fails it, as in the test suite.
+# The reference of the installed headers, rendered by Doxygen with the README's
+# overview as its main page (docs/reference/Doxyfile). Every build renders it; a
+# warning fails it, as in the test suite.
 docs: deps
-	@mkdir -p build/docs
-	@VELA_SOURCE_DIR=$(CURDIR) VELA_DOCS_DIR=$(CURDIR)/build/docs doxygen docs/reference/Doxyfile
-	@echo "Reference: build/docs/html/index.html"
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) --target reference
+	@echo "Reference: $(BUILD_DIR)/share/doc/vela-axis/html/index.html"
 
 # The Windows deliverables, cross-built with mingw-w64 into build/windows/dist (docs/windows.md)
 # and zipped into build/windows/vela-axis-windows.zip, and their tests under wine and Xvfb.

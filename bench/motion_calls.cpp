@@ -20,15 +20,18 @@ std::atomic<uint64_t> allocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// None of the replacements is inlined: where GCC sees malloc() or free() inside
+// them next to the operator delete or new they pair with, it takes the pair for a
+// mismatch (-Wmismatched-new-delete), though all of them are ours.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 

@@ -31,12 +31,17 @@ cmake_path(RELATIVE_PATH VELA_INSTALL_FULL_ROOT_DIR BASE_DIRECTORY ${CMAKE_INSTA
 
 # A shared library of the package: versioned file name and SONAME (Linux), its
 # dependencies found beside it once installed, and its name in the exported
-# package (vela::<export_name>).
+# package (vela::<export_name>). The library files belong to the run-time package,
+# the unversioned link and import library to the development package.
 function(vela_install_library target export_name)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
   if(NOT WIN32)
     set_target_properties(${target} PROPERTIES
       VERSION ${VELA_LIBRARY_VERSION} SOVERSION ${VELA_SOVERSION} INSTALL_RPATH "$ORIGIN")
   endif()
-  install(TARGETS ${target} EXPORT vela-targets ${ARGN})
+  install(TARGETS ${target} EXPORT vela-targets
+    LIBRARY COMPONENT runtime NAMELINK_COMPONENT dev
+    RUNTIME COMPONENT runtime
+    ARCHIVE COMPONENT dev
+    ${ARGN})
 endfunction()

@@ -3,9 +3,11 @@
 # Usage: tools/install-deps.sh [linux|console|fuzz|format|windows]...
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+# ccache: the build uses a compiler cache when there is one, so a tree built again costs little.
+packages=(build-essential ccache cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
 # velactl, the Python package `vela` with its plots and tests, and its offline install into a venv.
-packages+=(libcli11-dev python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
+# velactl's man page is made from its own help by help2man.
+packages+=(libcli11-dev help2man python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;

@@ -7,10 +7,13 @@ The axis library is looked for, in this order:
    ``<prefix>/share/vela/python/vela`` (an installation, or the build tree, which
    has the same layout), the library in ``<prefix>/lib`` (``lib64``, ``lib/<triplet>``)
    or, on Windows, ``<prefix>/bin`` or ``<prefix>``;
-3. the system's library search (``ctypes.util.find_library("axis")``).
+3. where the installation that built this package's wheel put it
+   (``vela/_installed.py``, written by ``make install`` and ``make package``),
+   so the wheel installed into any environment finds it;
+4. the system's library search (``ctypes.util.find_library("axis")``).
 
-The simulated network (``libvela.so`` / ``vela.dll``) is the one beside the
-axis library, so both share one simulator. On Windows the functions use the
+The simulated network (``libvela.so`` / ``vela.dll``, with the same version
+suffix) is the one beside the axis library, so both share one simulator. On Windows the functions use the
 stdcall convention (``ctypes.WinDLL``).
 """
 from __future__ import annotations
@@ -21,6 +24,11 @@ import os
 import sys
 from pathlib import Path
 from typing import Dict, Iterator, List, Optional, Tuple
+
+try:
+    from ._installed import AXIS_LIBRARY as INSTALLED_AXIS_LIBRARY
+except ImportError:  # a source tree or the build tree: no installation recorded
+    INSTALLED_AXIS_LIBRARY = None
 
 IS_WINDOWS = sys.platform == "win32"
 AXIS_FILE = "axis.dll" if IS_WINDOWS else "libaxis.so"
@@ -150,6 +158,8 @@ def _library_candidates() -> Iterator[Path]:
             yield prefix / folder / AXIS_FILE
         if not IS_WINDOWS:
             yield from sorted((prefix / "lib").glob(f"*/{AXIS_FILE}"))
+    if INSTALLED_AXIS_LIBRARY:
+        yield Path(INSTALLED_AXIS_LIBRARY)
 
 
 def find_axis_library() -> Optional[Path]:
@@ -210,7 +220,10 @@ class _Libraries:
         if self._sim is None:
             self._load_axis()
             assert self.axis_path is not None
-            self._sim = self._open(self.axis_path.with_name(SIM_FILE))
+            # libaxis.so.2 sits beside libvela.so.2, libaxis.so beside libvela.so.
+            name = self.axis_path.name
+            version_suffix = name[len(AXIS_FILE):] if name.startswith(AXIS_FILE) else ""
+            self._sim = self._open(self.axis_path.with_name(SIM_FILE + version_suffix))
         return self._sim
 
 

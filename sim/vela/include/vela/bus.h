@@ -1,5 +1,6 @@
-/*
- * The lower bus library: the 26 operations the axis library imports.
+/**
+ * @file bus.h
+ * @brief The lower bus library: the 26 operations the axis library imports.
  *
  * This is the whole contract between the axis library and the Lumabus network
  * library: the axis library uses nothing else of it. "slave" is the 0-based
@@ -12,6 +13,7 @@
 
 #include <stdint.h>
 
+/** @cond */
 #if defined(_WIN32)
 #  define VELA_BUS_CALL __stdcall
 #  if defined(VELA_BUS_BUILD)
@@ -29,6 +31,7 @@
 #else
 #  define VELA_BUS_API(type) extern VELA_BUS_EXPORT type VELA_BUS_CALL
 #endif
+/** @endcond */
 
 /** Handle of an open network; 0 is never a valid one. */
 typedef uint64_t BusHandle;
@@ -40,7 +43,7 @@ typedef uint64_t BusHandle;
 VELA_BUS_API(int32_t) BusInitialise(void);
 /** (42) Prepares the library for a network; connect passes 1. */
 VELA_BUS_API(int32_t) BusPrepare(int32_t mode);
-/** (2) Opens the network described by folder\file; the handle is used unchecked. */
+/** (2) Opens the network described by folder\\file; the handle is used unchecked. */
 VELA_BUS_API(BusHandle) BusOpenNetwork(const char* folder, const char* fileName);
 /** (115) Selects the network adapter named by adapter, as handed out by BusGetAdapterInfo. ok. */
 VELA_BUS_API(int32_t) BusSelectAdapter(const void* adapter, BusHandle handle);

@@ -1,5 +1,6 @@
-/*
- * Control interface of the simulated Lumabus network, for tests and tools.
+/**
+ * @file sim.h
+ * @brief Control interface of the simulated Lumabus network, for tests and tools.
  *
  * The axis library never includes this header: to it the simulator is just the
  * lower bus library (vela/bus.h). Tests and tools use it to look inside the
@@ -17,11 +18,13 @@
 
 #include "vela/bus.h"
 
+/** @cond */
 #ifdef __cplusplus
 #  define VELA_SIM_API(type) extern "C" VELA_BUS_EXPORT type VELA_BUS_CALL
 #else
 #  define VELA_SIM_API(type) extern VELA_BUS_EXPORT type VELA_BUS_CALL
 #endif
+/** @endcond */
 
 /* --- The network --------------------------------------------------------- */
 
@@ -143,19 +146,19 @@ VELA_SIM_API(double) velasim_now_ms(void);
 
 /** One bus call as it went over the bus; the fields the call does not have are 0 / NULL. */
 typedef struct VelaSimCall {
-    double t_ms;          /* time of the call */
-    const char* op;       /* "BusSetVar", ... */
-    int64_t slave;        /* -1 when the call has no slave */
-    const char* name;     /* variable, state or function name, or NULL */
-    double value;         /* value written or read (BusSetVar, BusGetVar, ...) */
-    const double* values; /* array values written or read, value_count of them */
-    int32_t value_count;
-    int32_t state; /* state value written or read */
-    int32_t task;  /* task number of BusRunFunction / BusKillTask */
-    int32_t mode;
-    uint32_t code;    /* error code */
-    const char* text; /* text returned */
-    int64_t result;   /* what the call returned */
+    double t_ms;          /**< time of the call */
+    const char* op;       /**< "BusSetVar", ... */
+    int64_t slave;        /**< -1 when the call has no slave */
+    const char* name;     /**< variable, state or function name, or NULL */
+    double value;         /**< value written or read (BusSetVar, BusGetVar, ...) */
+    const double* values; /**< array values written or read, value_count of them */
+    int32_t value_count;  /**< number of values */
+    int32_t state;        /**< state value written or read */
+    int32_t task;         /**< task number of BusRunFunction / BusKillTask */
+    int32_t mode;         /**< mode argument of the call */
+    uint32_t code;        /**< error code */
+    const char* text;     /**< text returned */
+    int64_t result;       /**< what the call returned */
 } VelaSimCall;
 
 /** Starts (1) or stops (0) recording calls in memory; starting clears the record. */

@@ -1,11 +1,16 @@
-/*
- * Names and one-line meanings of the axis library's result codes, for messages
- * and logs. Header-only, usable from C and C++; it adds no export to the library.
+/**
+ * @file axis_results.h
+ * @brief Names and one-line meanings of the axis library's result codes.
  *
+ * For messages and logs. Header-only, usable from C and C++; it adds no export
+ * to the library.
+ *
+ * @code
  *   int32_t result = VELA_ServoOn(axis);
  *   if (result != VELA_OK)
  *       fprintf(stderr, "servo on: %s (%d): %s\n",
  *               vela_result_name(result), (int)result, vela_result_text(result));
+ * @endcode
  */
 #ifndef VELA_AXIS_RESULTS_H
 #define VELA_AXIS_RESULTS_H

@@ -197,7 +197,9 @@ protected:
             size_t part = std::min<size_t>(length - path.size(), 101);
             if (length - path.size() - part == 1)
                 --part;  // leave room for one more "/x"
-            path += "/" + std::string(part - 1, 'd');
+            // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + std::string.
+            path += '/';
+            path.append(part - 1, 'd');
         }
         fs::create_directories(path);
         return path;
@@ -209,8 +211,9 @@ protected:
         fs::copy_file(programPath(), program, fs::copy_options::overwrite_existing);
         const fs::path answer = base_ / "answer.txt";
         fs::remove(answer);
-        const std::string command =
-            "\"" + program.string() + "\" " + kAnswerVersionOption + " \"" + answer.string() + "\"";
+        // Starts from a std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+        const std::string command = std::string("\"") + program.string() + "\" " + kAnswerVersionOption + " \"" +
+                                    answer.string() + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(answer);
         std::string text;
