@@ -56,11 +56,11 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(VELA_PACKAGE_MAINTAINER "Vela axis developers <vela-axis@localhost>"
     CACHE STRING "Maintainer field of the Debian packages")
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_NAME vela-axis)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lumabus servo-axis library, simulated network and console")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELA_PACKAGE_MAINTAINER})
 
@@ -77,11 +77,15 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 # The run-time dependencies on other packages' libraries (Qt, the C++ runtime, the
 # TOML library) come from each package's own binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs' own libraries are in the run-time package, staged beside theirs
+# (dpkg-shlibdeps runs in each package's staging folder); the dependency on it
+# is the one above, exact in version.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../runtime${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
 
 set(VELA_RUNTIME_PACKAGE libvela-axis${VELA_SOVERSION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${VELA_RUNTIME_PACKAGE})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Lumabus servo-axis library and its simulated network\n"
   "The axis library (libaxis, a flat C interface), the simulated Lumabus network it runs on "

@@ -77,7 +77,8 @@ layout)
   if [ "$OPTIMISED" = 1 ]; then
     # A release build: optimised, no debug information.
     for name in axis vela vela_platform; do
-      ! readelf -S "$lib/lib$name.so.$LIBRARY_VERSION" | grep -q '\.debug_info' || fail "lib$name carries debug information"
+      sections=$(readelf -S "$lib/lib$name.so.$LIBRARY_VERSION")
+      ! grep -q '\.debug_info' <<<"$sections" || fail "lib$name carries debug information"
     done
   fi
   [ -d "$prefix/share/vela/root/registry/HKLM/software/korel" ] || fail "missing the registry key folder of the default root"
@@ -122,18 +123,21 @@ deb-fields)
     grep -q "$runtime (= $VERSION)" <<<"$depends" || fail "pendra: Depends lacks $runtime: $depends"
   fi
   # What goes where: the headers in -dev, the versioned libraries alone in the run-time package.
+  # Listed first: grep -q ends early, which would fail the pipe.
   contents() { dpkg-deb -c "$deb_dir/$1"_*.deb | awk '{print $6}'; }
-  contents "$runtime" | grep -q "/libaxis.so.$SOVERSION\$" || fail "$runtime lacks libaxis.so.$SOVERSION"
-  ! contents "$runtime" | grep -qE '/include/|\.so$' || fail "$runtime holds development files"
-  contents libvela-axis-dev | grep -q '/include/vela/axis.h$' || fail "libvela-axis-dev lacks vela/axis.h"
-  contents python3-vela | grep -q '^\./usr/lib/python3/dist-packages/vela/__init__.py$' \
+  runtime_files=$(contents "$runtime")
+  grep -q "/libaxis.so.$SOVERSION\$" <<<"$runtime_files" || fail "$runtime lacks libaxis.so.$SOVERSION"
+  ! grep -qE '/include/|\.so$' <<<"$runtime_files" || fail "$runtime holds development files"
+  grep -q '/include/vela/axis.h$' <<<"$(contents libvela-axis-dev)" || fail "libvela-axis-dev lacks vela/axis.h"
+  grep -q '^\./usr/lib/python3/dist-packages/vela/__init__.py$' <<<"$(contents python3-vela)" \
     || fail "python3-vela is not on Debian's Python path"
-  contents vela-axis-doc | grep -q '/html/index.html$' || fail "vela-axis-doc lacks the reference"
+  grep -q '/html/index.html$' <<<"$(contents vela-axis-doc)" || fail "vela-axis-doc lacks the reference"
   ;;
 
 deb-complete)
   prefix=$1 root=$2
   # Every file of a full installation is in one of the packages: none left behind.
+  [ -d "$prefix" ] && [ -d "$root/usr" ] || fail "no installation in $prefix or no unpacked packages in $root"
   listing() { (cd "$1" && find . -type f -o -type l | sort); }
   missing=$(comm -23 <(listing "$prefix") <(listing "$root/usr"))
   [ -z "$missing" ] || fail "in the installation but in no package: $missing"

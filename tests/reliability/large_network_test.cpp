@@ -20,11 +20,18 @@ constexpr double kCountPollMs = 100.0;
 constexpr int kFailedReadsEndingCount = 50;
 constexpr double kBusCallMs = 0.1;
 
+// "S<i>", appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "S" + std::to_string(i).
+std::string slaveName(int i) {
+    std::string name = "S";
+    name += std::to_string(i);
+    return name;
+}
+
 // Slaves "S0", "S1", ... of model K5, the last one an M3 drive named "LAST".
 std::string network(int slaves, int duplicateOfFirstAt = -1) {
     std::string toml;
     for (int i = 0; i + 1 < slaves; ++i)
-        toml += slaveToml(i == duplicateOfFirstAt ? "S0" : "S" + std::to_string(i), "K5");
+        toml += slaveToml(slaveName(i == duplicateOfFirstAt ? 0 : i), "K5");
     return toml + slaveToml("LAST", "M3");
 }
 
