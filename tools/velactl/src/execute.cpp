@@ -102,14 +102,16 @@ int32_t waitInSlices(int32_t(VELA_CALL* wait)(AxisHandle, uint32_t), AxisHandle 
     }
 }
 
-// After a wait: prints where the axis stands on success, or one line saying what
-// happened, where the axis stands and why.
+enum class OnSuccess { ReportPosition, Quiet };
+
+// After a wait: on success prints where the axis stands (or nothing), else one
+// line saying what happened, where the axis stands and why.
 bool checkOutcome(const Context& c, int32_t waitResult, std::optional<std::string> why,
-                  const std::optional<double>& target) {
+                  const std::optional<double>& target, OnSuccess onSuccess = OnSuccess::ReportPosition) {
     if (interrupted())
         return false;
     if (!why && waitResult == VELA_OK)
-        return reportPosition(c);
+        return onSuccess == OnSuccess::ReportPosition ? reportPosition(c) : c.done();
     if (!why)
         return c.fail(waitResult);
     double position = 0.0;
@@ -316,7 +318,7 @@ bool servo(const Context& c) {
         Progress shown(c.session.progress(), "servo " + c.axisName + " getting ready", 0.1);
         result = waitInSlices(VELA_WaitServoReady, c.setup.handle, c.command.timeoutMs.value_or(kServoTimeoutMs));
     }
-    return checkOutcome(c, result, driveFault(c.setup), std::nullopt);
+    return checkOutcome(c, result, driveFault(c.setup), std::nullopt, OnSuccess::Quiet);
 }
 
 bool home(const Context& c) {

@@ -11,6 +11,10 @@ ScriptLine splitLine(int number, const std::string& text) {
     std::string word;
     bool inWord = false;
     char quote = '\0';
+    if (text.find('\0') != std::string::npos) {
+        line.error = "a NUL character in the line";
+        return line;
+    }
     for (char c : text) {
         if (quote != '\0') {
             if (c == quote)
