@@ -67,13 +67,13 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
         ->required()
         ->check(CLI::IsMember({"on", "off", "toggle"}));
 
-    CLI::App* servo = axisCommand(app, command, "servo",
-                                  "switch the servo on (waits until ready, then checks for a fault) or off");
+    CLI::App* servo =
+        axisCommand(app, command, "servo", "switch the servo on (waits until ready, then checks for a fault) or off");
     servo->add_option("ACTION", command.action, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
     servo->add_option("--timeout", command.timeoutMs, "ms to wait for the servo to be ready (default 5000)");
 
-    CLI::App* home = axisCommand(app, command, "home",
-                                 "home the axis, wait for the end of homing and check the outcome");
+    CLI::App* home =
+        axisCommand(app, command, "home", "home the axis, wait for the end of homing and check the outcome");
     home->add_option("--timeout", command.timeoutMs, "ms to wait for the end of homing (default 60000)");
 
     CLI::App* move = axisCommand(app, command, "move",

@@ -277,8 +277,8 @@ bool io(const Context& c) {
     const Points outputPoints = readPoints(c.setup.handle, VELA_GetOutputStatus);
     for (const auto& [kind, points] : {std::pair{"input", &inputPoints}, std::pair{"output", &outputPoints}})
         if (points->failure != VELA_OK) {
-            c.session.output().failure(c.what() + ": " + kind + " " + std::to_string(points->failedPoint),
-                                       c.record(), points->failure);
+            c.session.output().failure(c.what() + ": " + kind + " " + std::to_string(points->failedPoint), c.record(),
+                                       points->failure);
             return false;
         }
     const std::vector<double>& inputs = inputPoints.values;
@@ -466,9 +466,9 @@ AxisStatus readStatus(const AxisSetup& setup) {
     const AxisHandle axis = setup.handle;
     // An I/O module has no error state to show.
     const int32_t errorResult = setup.model == VELA_MODEL_RUNE ? VELA_OK : VELA_IsError(axis, &s.error);
-    for (int32_t step : {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity),
-                         VELA_IsReady(axis, &s.ready), VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving),
-                         errorResult})
+    for (int32_t step :
+         {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity), VELA_IsReady(axis, &s.ready),
+          VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving), errorResult})
         if (s.result == VELA_OK)
             s.result = step;
     return s;

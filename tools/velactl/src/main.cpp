@@ -201,8 +201,9 @@ int velactlMain(int argc, char** argv) {
         ->check(CLI::IsMember({"deg", "mm"}));
     app.fallthrough();
     addSubcommands(app, command, false);
-    app.footer("Exit status: 0 done; 1 a command failed or the machine did not do what was asked; 2 usage error; "
-               "130 or 143 interrupted (SIGINT, SIGTERM): velactl stopped what it set in motion.");
+    app.footer(
+        "Exit status: 0 done; 1 a command failed or the machine did not do what was asked; 2 usage error; "
+        "130 or 143 interrupted (SIGINT, SIGTERM): velactl stopped what it set in motion.");
 
     // The help of the whole program, taken before a parsed `help` selects itself.
     const std::string programHelp = app.help();

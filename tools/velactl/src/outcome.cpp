@@ -11,23 +11,41 @@ namespace velactl {
 namespace {
 
 // The bit of VELA_GetErrorData of the K5, K6 and K5R drives: the fault state it stands for.
-constexpr std::array<std::string_view, 26> kFaultBits{
-    "X_DRV_OC_FLT", "X_DRV_OV_FLT",   "X_pe",          "X_Ae_err",     "X_tmpovr",
-    "X_mot_discon", "X_Temp_Drv",     "X_Temp_Mot",    "under_hv",     "X_5V_ENC_FAIL",
-    "X_ph_err",     "X_Serial_ENC_Err", "X_Hall_Sensor_Err", "X_Hall_PH_Err", "X_Cur_Err",
-    "",             "X_Hyb_Dev_Err",  "X_sto_on",      "X_FLT_inconsist", "X_ATOPH",
-    "",             "X_DC_Bus_Abnormal", "X_Ecat_Err", "X_HM_Err",     "X_Fan_Fault",
-    "X_OL"};
+constexpr std::array<std::string_view, 26> kFaultBits{"X_DRV_OC_FLT",
+                                                      "X_DRV_OV_FLT",
+                                                      "X_pe",
+                                                      "X_Ae_err",
+                                                      "X_tmpovr",
+                                                      "X_mot_discon",
+                                                      "X_Temp_Drv",
+                                                      "X_Temp_Mot",
+                                                      "under_hv",
+                                                      "X_5V_ENC_FAIL",
+                                                      "X_ph_err",
+                                                      "X_Serial_ENC_Err",
+                                                      "X_Hall_Sensor_Err",
+                                                      "X_Hall_PH_Err",
+                                                      "X_Cur_Err",
+                                                      "",
+                                                      "X_Hyb_Dev_Err",
+                                                      "X_sto_on",
+                                                      "X_FLT_inconsist",
+                                                      "X_ATOPH",
+                                                      "",
+                                                      "X_DC_Bus_Abnormal",
+                                                      "X_Ecat_Err",
+                                                      "X_HM_Err",
+                                                      "X_Fan_Fault",
+                                                      "X_OL"};
 
 // The bits of VELA_GetErrorDataArray of an M3 drive: bit i of word i / 32 is alarm i.
 constexpr std::array<std::string_view, 77> kAlarmBits{
-    "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041", "AL042", "AL044", "AL050",
-    "AL070", "AL080", "AL0b0", "AL100", "AL320", "AL400", "AL410", "AL510", "AL511", "AL520", "AL521",
-    "AL550", "AL710", "AL720", "AL730", "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab", "AL800",
-    "AL810", "AL820", "AL830", "AL840", "AL850", "AL860", "AL870", "AL880", "AL890", "AL8A0", "AL8b0",
-    "AL8C0", "AL8d0", "AL8E0", "AL8F0", "AL861", "ALb10", "ALb11", "ALb20", "ALb33", "ALC10", "ALC20",
-    "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10", "ALd30",
-    "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2"};
+    "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041", "AL042", "AL044", "AL050", "AL070", "AL080",
+    "AL0b0", "AL100", "AL320", "AL400", "AL410", "AL510", "AL511", "AL520", "AL521", "AL550", "AL710", "AL720", "AL730",
+    "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab", "AL800", "AL810", "AL820", "AL830", "AL840", "AL850", "AL860",
+    "AL870", "AL880", "AL890", "AL8A0", "AL8b0", "AL8C0", "AL8d0", "AL8E0", "AL8F0", "AL861", "ALb10", "ALb11", "ALb20",
+    "ALb33", "ALC10", "ALC20", "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10",
+    "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2"};
 
 std::string readFailure(const char* what, int32_t code) {
     return std::string(what) + " cannot be read (" + vela_result_name(code) + ")";

@@ -57,8 +57,8 @@ Script readScript(std::FILE* in) {
             script.lines.push_back(splitLine(number++, text));
             text.clear();
         } else if (text.size() == kMaxLineLength) {
-            script.error = "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLineLength) +
-                           " characters";
+            script.error =
+                "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLineLength) + " characters";
             return script;
         } else {
             text += static_cast<char>(c);

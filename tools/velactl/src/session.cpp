@@ -164,8 +164,8 @@ bool Session::checkUnits() {
         if (VELA_GetVar(setup.handle, "X_rotaryType", &motor) != VELA_OK)
             continue;
         const int motorType = static_cast<int>(motor == 0.0 || motor == 1.0 || motor == 2.0 ? motor : -1.0);
-        const bool fits = setup.unit == VELA_UNIT_DEGREE ? (motorType == 1 || motorType == 2)
-                                                         : (motorType == 0 || motorType == 2);
+        const bool fits =
+            setup.unit == VELA_UNIT_DEGREE ? (motorType == 1 || motorType == 2) : (motorType == 0 || motorType == 2);
         if (!fits) {
             output_.error("the unit set-up of " + name + " failed: unit " + unitName(setup.unit) +
                               " does not fit its " + motorTypeName(motorType) + " motor (X_rotaryType " +
