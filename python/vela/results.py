@@ -14,7 +14,7 @@ RESULTS: Dict[int, Tuple[str, str]] = {
     3: ("VELA_ERR_UNIT_TYPE", "The axis's unit choice is neither 0 nor 1"),
     4: ("VELA_ERR_WRONG_MODEL", "The device is not of the axis's model, or the model lacks the operation"),
     5: ("VELA_ERR_ROOT_FOLDER", "The root-folder choice is neither 0 nor 1 (connect)"),
-    6: ("VELA_ERR_BAD_ARGUMENT", "A required pointer is null, a number is not finite, or an index is out of range"),
+    6: ("VELA_ERR_BAD_ARGUMENT", "A required pointer is null, a number not finite, or an index out of range"),
     10: ("VELA_ERR_NOT_CONNECTED", "The network is not connected, or the binding is out of date"),
     11: ("VELA_ERR_NO_SLAVES", "Connect: no slave answered"),
     12: ("VELA_ERR_DUPLICATE_NAME", "Connect: two slaves carry the same name"),
@@ -128,7 +128,7 @@ class NotInPositionError(MotionError):
 
 
 class BadArgumentError(VelaError):
-    """6: a required pointer is null, a number is not finite, or an index is out of range."""
+    """6: a required pointer is null, a number not finite, or an index out of range."""
 
 
 class WrongModelError(VelaError):

@@ -138,13 +138,20 @@ def use_virtual_clock() -> None:
     """
     before = os.environ.get("VELA_VIRTUAL_CLOCK")
     os.environ["VELA_VIRTUAL_CLOCK"] = "1"
-    if LIBRARIES.loaded and not LIBRARIES.virtual_clock_at_load and now_ms() > 0.0:
+    if LIBRARIES.loaded and not LIBRARIES.virtual_clock_at_load and not _clock_is_virtual():
         if before is None:
             os.environ.pop("VELA_VIRTUAL_CLOCK")
         else:
             os.environ["VELA_VIRTUAL_CLOCK"] = before
         raise RuntimeError("vela: the clock is already running on real time; "
                            "set VELA_VIRTUAL_CLOCK=1 before the first connect or wait")
+
+
+def _clock_is_virtual() -> bool:
+    """Whether the loaded libraries run on virtual time: only there does a second pass at once."""
+    before = now_ms()
+    advance_ms(1000.0)
+    return now_ms() - before >= 1000.0
 
 
 def advance_ms(milliseconds: float) -> None:

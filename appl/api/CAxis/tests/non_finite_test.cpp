@@ -25,11 +25,13 @@ struct NonFiniteRow {
 
 const std::vector<NonFiniteRow>& rows() {
     static const std::vector<NonFiniteRow> table = {
-        {"MoveAbsolutePosition", VELA_MODEL_K5, [](AxisHandle a, double v) { return VELA_MoveAbsolute(a, v, 0, 0, 0); }},
+        {"MoveAbsolutePosition", VELA_MODEL_K5,
+         [](AxisHandle a, double v) { return VELA_MoveAbsolute(a, v, 0, 0, 0); }},
         {"MoveAbsoluteVel", VELA_MODEL_K5, [](AxisHandle a, double v) { return VELA_MoveAbsolute(a, 10, v, 0, 0); }},
         {"MoveAbsoluteAcc", VELA_MODEL_M3, [](AxisHandle a, double v) { return VELA_MoveAbsolute(a, 10, 0, v, 0); }},
         {"MoveAbsoluteDec", VELA_MODEL_K5, [](AxisHandle a, double v) { return VELA_MoveAbsolute(a, 10, 0, 0, v); }},
-        {"MoveRelativeDistance", VELA_MODEL_K6, [](AxisHandle a, double v) { return VELA_MoveRelative(a, v, 0, 0, 0); }},
+        {"MoveRelativeDistance", VELA_MODEL_K6,
+         [](AxisHandle a, double v) { return VELA_MoveRelative(a, v, 0, 0, 0); }},
         {"MoveRelativeVel", VELA_MODEL_M3, [](AxisHandle a, double v) { return VELA_MoveRelative(a, 1, v, 0, 0); }},
         {"MoveRelativeAcc", VELA_MODEL_K5, [](AxisHandle a, double v) { return VELA_MoveRelative(a, 1, 0, v, 0); }},
         {"MoveRelativeDec", VELA_MODEL_K5, [](AxisHandle a, double v) { return VELA_MoveRelative(a, 1, 0, 0, v); }},

@@ -75,8 +75,7 @@ std::unique_ptr<LogFile> openLogFile(const char* path, std::string& why) {
         return nullptr;
     }
     struct stat status {};
-    if (fstat(fd, &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || isatty(fd) == 1)) {
+    if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || isatty(fd) == 1)) {
         ::close(fd);
         why = "not a regular file, a terminal or a pipe";
         return nullptr;

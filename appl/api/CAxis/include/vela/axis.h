@@ -80,7 +80,7 @@ enum VelaResult {
     VELA_ERR_UNIT_TYPE = 3,        /**< the axis's unit choice is neither 0 nor 1 */
     VELA_ERR_WRONG_MODEL = 4,      /**< the device is not of the axis's model, or the model lacks the operation */
     VELA_ERR_ROOT_FOLDER = 5,      /**< the root-folder choice is neither 0 nor 1 (connect) */
-    VELA_ERR_BAD_ARGUMENT = 6,     /**< a required pointer is null, a number is not finite, or an index is out of range */
+    VELA_ERR_BAD_ARGUMENT = 6,     /**< a pointer is null, a number not finite, or an index out of range */
     VELA_ERR_NOT_CONNECTED = 10,   /**< not connected, the binding is out of date, or the axis is bound by no connect */
     VELA_ERR_NO_SLAVES = 11,       /**< connect: no slave answered */
     VELA_ERR_DUPLICATE_NAME = 12,  /**< connect: two slaves carry the same name */
