@@ -212,8 +212,8 @@ protected:
         const fs::path answer = base_ / "answer.txt";
         fs::remove(answer);
         // Starts from a std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
-        const std::string command = std::string("\"") + program.string() + "\" " + kAnswerVersionOption + " \"" +
-                                    answer.string() + "\"";
+        const std::string command =
+            std::string("\"") + program.string() + "\" " + kAnswerVersionOption + " \"" + answer.string() + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(answer);
         std::string text;
