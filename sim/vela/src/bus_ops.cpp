@@ -46,6 +46,7 @@ public:
         record_.tMs = platform::nowMs();
         // The world changes before the call is served: events due by now first.
         applyDueEvents(sim_, record_.tMs);
+        sim_.viewActions.applyQueued(sim_, record_.tMs);
         armedFailure_ = sim_.countCall();
     }
 

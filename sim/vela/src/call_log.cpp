@@ -167,8 +167,28 @@ std::string traceLine(const CallRecord& call) {
 
 void CallLog::add(CallRecord call) {
     writeTrace(call);
+    remember(call);
     if (recording_)
         records_.push_back(std::move(call));
+}
+
+void CallLog::addEvent(const CallRecord& event) {
+    writeTrace(event);
+    remember(event);
+}
+
+void CallLog::keepRecent(size_t count) {
+    recentCount_ = count;
+    while (recent_.size() > recentCount_)
+        recent_.pop_front();
+}
+
+void CallLog::remember(const CallRecord& call) {
+    if (recentCount_ == 0)
+        return;
+    if (recent_.size() == recentCount_)
+        recent_.pop_front();
+    recent_.push_back(call);
 }
 
 void CallLog::setRecording(bool on) {

@@ -39,7 +39,11 @@ public:
     // Records the call when recording is on and appends it to the trace when VELA_TRACE is set.
     void add(CallRecord call);
     // A timed event of the network: traced like a call, but not a call, so not recorded.
-    void addEvent(const CallRecord& event) { writeTrace(event); }
+    void addEvent(const CallRecord& event);
+
+    // Keeps the last `count` calls and events for the live view (0: none, the default).
+    void keepRecent(size_t count);
+    const std::deque<CallRecord>& recent() const { return recent_; }
 
     // Starting clears the record; stopping keeps it readable but adds nothing more.
     void setRecording(bool on);
@@ -50,6 +54,7 @@ public:
 
 private:
     void writeTrace(const CallRecord& call);
+    void remember(const CallRecord& call);
 
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
@@ -61,6 +66,8 @@ private:
     std::string tracePath_;
     std::unique_ptr<std::FILE, FileCloser> trace_;
     std::string unopenablePath_;  // reported once, not on every call
+    size_t recentCount_ = 0;
+    std::deque<CallRecord> recent_;
 };
 
 }  // namespace vela::sim

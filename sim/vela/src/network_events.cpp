@@ -93,21 +93,24 @@ std::optional<NetworkEvent> EventSchedule::takeDue(double nowMs) {
     return events_[next_++];
 }
 
+void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs) {
+    CallRecord record;
+    record.tMs = nowMs;
+    record.op = "event";
+    if (event.slave)
+        record.slave = *event.slave;
+    record.action = std::string(actionName(event.action));
+    const bool applied = apply(devices, event, nowMs, record);
+    record.result = applied ? 0 : -1;
+    sim.log.addEvent(record);
+}
+
 void applyDueEvents(Simulator& sim, double nowMs) {
     if (!sim.lastDevices)
         return;
     Devices& devices = *sim.lastDevices;
-    while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs)) {
-        CallRecord record;
-        record.tMs = nowMs;
-        record.op = "event";
-        if (event->slave)
-            record.slave = *event->slave;
-        record.action = std::string(actionName(event->action));
-        const bool applied = apply(devices, *event, nowMs, record);
-        record.result = applied ? 0 : -1;
-        sim.log.addEvent(record);
-    }
+    while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs))
+        applyEvent(sim, devices, *event, nowMs);
 }
 
 }  // namespace vela::sim

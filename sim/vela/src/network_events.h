@@ -17,6 +17,7 @@
 namespace vela::sim {
 
 struct Simulator;
+struct Devices;
 
 enum class EventAction { RaiseFault, RaiseAlarm, ClearFaults, Link, Answers, SetVar, SetState, HitLimit };
 
@@ -67,6 +68,10 @@ struct EventsRead {
 // One event written as the keys of an [[event]] table ("at_ms = 8000\nslave = \"Y\"\n
 // raise_alarm = \"AL024\""), for the control interface; `where` names it in messages.
 EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where);
+
+// Applies one event to `devices` at nowMs and traces it as an event line.
+// Called under the simulator's lock.
+void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs);
 
 // Applies the events of the last built devices that are due at nowMs, in order,
 // and traces each. Called under the simulator's lock at the start of every bus call.
