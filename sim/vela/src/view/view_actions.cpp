@@ -1,7 +1,7 @@
 #include "view/view_actions.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "network.h"
 
@@ -11,12 +11,13 @@ namespace {
 // The event time, in whole microseconds after the origin, that a network file
 // replays at this very call: never after nowMs (it would wait for the next
 // call), and on the virtual clock, where calls lie at least 0.1 ms apart, never
-// at or before the call before it.
+// at or before the call before it. Whole microseconds print short and read back
+// as the same number.
 double replayTime(double originMs, double nowMs) {
-    double atMs = std::floor((nowMs - originMs) * 1000.0) / 1000.0;
-    while (atMs > 0.0 && originMs + atMs > nowMs)
-        atMs = std::nextafter(atMs, -std::numeric_limits<double>::infinity());
-    return std::max(atMs, 0.0);
+    double microseconds = std::floor((nowMs - originMs) * 1000.0);
+    while (microseconds > 0.0 && originMs + microseconds / 1000.0 > nowMs)
+        microseconds -= 1.0;
+    return std::max(microseconds, 0.0) / 1000.0;
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ bool addAction(toml::table& table, const std::string& action, const ActionFields
 
 std::string tableText(const toml::table& table) {
     std::ostringstream out;
-    out << toml::toml_formatter(table);
+    // Times are whole microseconds: fifteen digits write them exactly, and shorter than seventeen.
+    out << toml::toml_formatter(table, toml::toml_formatter::default_flags | toml::format_flags::relaxed_float_precision);
     return out.str();
 }
 
