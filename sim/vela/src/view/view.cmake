@@ -7,7 +7,7 @@ set(VELA_VIEW_WEB_FILES index.html view.js view.css)
 
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
   find_package(nlohmann_json 3 REQUIRED)
 endif()
 
