@@ -69,7 +69,8 @@ bool addAction(toml::table& table, const std::string& action, const ActionFields
         table.insert("set_state", std::move(states));
         return true;
     }
-    error = "unknown action \"" + action + "\" (raise_fault, raise_alarm, clear_faults, link, answers, set_state or "
+    error = "unknown action \"" + action +
+            "\" (raise_fault, raise_alarm, clear_faults, link, answers, set_state or "
             "hit_limit)";
     return false;
 }
@@ -77,7 +78,8 @@ bool addAction(toml::table& table, const std::string& action, const ActionFields
 std::string tableText(const toml::table& table) {
     std::ostringstream out;
     // Times are whole microseconds: fifteen digits write them exactly, and shorter than seventeen.
-    out << toml::toml_formatter(table, toml::toml_formatter::default_flags | toml::format_flags::relaxed_float_precision);
+    out << toml::toml_formatter(table,
+                                toml::toml_formatter::default_flags | toml::format_flags::relaxed_float_precision);
     return out.str();
 }
 
@@ -87,10 +89,10 @@ toml::table eventTable(const NetworkEvent& event, const std::vector<SlaveIdentit
     table.insert("at_ms", event.atMs);
     if (event.slave) {
         const uint32_t position = *event.slave;
-        const bool named = position < slaves.size() &&
-                           std::count_if(slaves.begin(), slaves.end(), [&](const SlaveIdentity& slave) {
-                               return slave.name == slaves[position].name;
-                           }) == 1;
+        const bool named =
+            position < slaves.size() && std::count_if(slaves.begin(), slaves.end(), [&](const SlaveIdentity& slave) {
+                                            return slave.name == slaves[position].name;
+                                        }) == 1;
         if (named)
             table.insert("slave", slaves[position].name);
         else

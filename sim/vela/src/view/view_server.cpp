@@ -35,8 +35,8 @@ void refuse(httplib::Response& response, int status, const std::string& why) {
 bool sameSecret(std::string_view given, std::string_view secret) {
     unsigned difference = given.size() == secret.size() ? 0u : 1u;
     for (size_t i = 0; i < secret.size(); ++i)
-        difference |= static_cast<unsigned char>(i < given.size() ? given[i] : 0) ^
-                      static_cast<unsigned char>(secret[i]);
+        difference |=
+            static_cast<unsigned char>(i < given.size() ? given[i] : 0) ^ static_cast<unsigned char>(secret[i]);
     return difference == 0;
 }
 
@@ -85,16 +85,15 @@ std::optional<ViewAddress> parseViewAddress(const std::string& text, std::string
     const auto [end, failure] = std::from_chars(port.data(), port.data() + port.size(), address.port);
     if (address.host.empty() || port.empty() || failure != std::errc{} || end != port.data() + port.size() ||
         address.port < 0 || address.port > 65535) {
-        error = "VELA_SIM_VIEW=\"" + text +
-                "\" is not an address and port (e.g. 127.0.0.1:8765, port 0 for any free port): the view is not started";
+        error =
+            "VELA_SIM_VIEW=\"" + text +
+            "\" is not an address and port (e.g. 127.0.0.1:8765, port 0 for any free port): the view is not started";
         return std::nullopt;
     }
     return address;
 }
 
-bool isLoopback(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
+bool isLoopback(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
 
 bool RateLimit::allow() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -169,8 +168,10 @@ void ViewServer::route() {
     };
     server_->Get("/", page);
     server_->Get(R"(/view\.(js|css))", page);
-    server_->Get("/events", [this](const httplib::Request&, httplib::Response& response) { streamSnapshots(response); });
-    server_->Get("/scenario", [this](const httplib::Request&, httplib::Response& response) { serveScenario(response); });
+    server_->Get("/events",
+                 [this](const httplib::Request&, httplib::Response& response) { streamSnapshots(response); });
+    server_->Get("/scenario",
+                 [this](const httplib::Request&, httplib::Response& response) { serveScenario(response); });
     server_->Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
         takeAction(request, response);
     });
@@ -199,8 +200,9 @@ bool ViewServer::admitted(const httplib::Request& request, httplib::Response& re
         return false;
     }
     if (!carriesToken(request, action)) {
-        refuse(response, 403, action ? "an action needs the access token in its X-Vela-Token header"
-                                     : "the access token is missing or wrong: open the address the program printed");
+        refuse(response, 403,
+               action ? "an action needs the access token in its X-Vela-Token header"
+                      : "the access token is missing or wrong: open the address the program printed");
         return false;
     }
     return true;

@@ -129,11 +129,16 @@ std::vector<SlaveIdentity> slaveIdentities(const Snapshot& snapshot) {
 nlohmann::json toJson(const Snapshot& snapshot) {
     nlohmann::json slaves = nlohmann::json::array();
     for (const SlaveView& slave : snapshot.slaves) {
-        nlohmann::json json{{"position", slave.position},         {"name", slave.name},
-                            {"model", slave.model},               {"answers", slave.answers},
-                            {"input_prefix", slave.inputPrefix},  {"inputs", slave.inputs},
-                            {"outputs", slave.outputs},           {"fault_choices", slave.faultChoices},
-                            {"has_alarms", slave.hasAlarms},      {"axis", nullptr}};
+        nlohmann::json json{{"position", slave.position},
+                            {"name", slave.name},
+                            {"model", slave.model},
+                            {"answers", slave.answers},
+                            {"input_prefix", slave.inputPrefix},
+                            {"inputs", slave.inputs},
+                            {"outputs", slave.outputs},
+                            {"fault_choices", slave.faultChoices},
+                            {"has_alarms", slave.hasAlarms},
+                            {"axis", nullptr}};
         json["faults"] = nlohmann::json::array();
         for (const FaultView& fault : slave.faults)
             json["faults"].push_back({{"name", fault.name}, {"code", fault.code}, {"text", fault.text}});

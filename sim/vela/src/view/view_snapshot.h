@@ -44,7 +44,7 @@ struct SlaveView {
     std::string inputPrefix;       // "I" on drives, "EI" on the module
     std::vector<int32_t> inputs;   // inputs 1.. in order
     std::vector<int32_t> outputs;
-    std::vector<FaultView> faults;         // active faults or alarms
+    std::vector<FaultView> faults;          // active faults or alarms
     std::vector<std::string> faultChoices;  // what raise_fault may name
     bool hasAlarms = false;                 // M3: raise_alarm with a log text
 };

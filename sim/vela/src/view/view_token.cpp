@@ -24,8 +24,7 @@ std::string freshToken() {
 }
 
 bool wellFormed(const std::string& token) {
-    return token.size() == kTokenLength &&
-           token.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return token.size() == kTokenLength && token.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // The per-user folder for run-time files: XDG_RUNTIME_DIR on Linux, the local

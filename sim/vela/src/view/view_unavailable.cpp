@@ -13,8 +13,9 @@ public:
     ViewAtLoad() {
         const char* setting = std::getenv("VELA_SIM_VIEW");
         if (setting != nullptr && setting[0] != '\0')
-            reportProblem("VELA_SIM_VIEW is set, but this build of the simulator has no live view "
-                          "(it was built without cpp-httplib)");
+            reportProblem(
+                "VELA_SIM_VIEW is set, but this build of the simulator has no live view "
+                "(it was built without cpp-httplib)");
     }
 };
 
