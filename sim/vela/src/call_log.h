@@ -43,7 +43,8 @@ public:
 
     // Keeps the last `count` calls and events for the live view (0: none, the default).
     void keepRecent(size_t count);
-    const std::deque<CallRecord>& recent() const { return recent_; }
+    // The kept calls and events, oldest first.
+    std::vector<CallRecord> recent() const;
 
     // Starting clears the record; stopping keeps it readable but adds nothing more.
     void setRecording(bool on);
@@ -66,8 +67,10 @@ private:
     std::string tracePath_;
     std::unique_ptr<std::FILE, FileCloser> trace_;
     std::string unopenablePath_;  // reported once, not on every call
+    // A ring: a slot is assigned over, so a kept call costs no allocation once the ring is full.
+    std::vector<CallRecord> recent_;
     size_t recentCount_ = 0;
-    std::deque<CallRecord> recent_;
+    size_t recentNext_ = 0;
 };
 
 }  // namespace vela::sim

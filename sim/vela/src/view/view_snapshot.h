@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +57,7 @@ struct Snapshot {
     std::string file;
     double originMs = 0.0;
     std::vector<SlaveView> slaves;
-    std::deque<CallRecord> recent;
+    std::vector<CallRecord> recent;
     std::vector<NetworkEvent> applied;
     size_t pendingActions = 0;
 };
