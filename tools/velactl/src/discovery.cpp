@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "vela/axis.h"
+#include "vela/axis_results.h"
 #include "vela/bus.h"
 
 namespace velactl {
@@ -149,19 +150,20 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
 }
 
 const char* modelName(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return "K5";
-    case VELA_MODEL_K6: return "K6";
-    case VELA_MODEL_K5R: return "K5R";
-    case VELA_MODEL_RUNE: return "RUNE";
-    case VELA_MODEL_M3: return "M3";
-    default: return "?";
-    }
+    const char* name = vela_model_name(model);
+    return name != nullptr ? name : "?";
+}
+
+std::vector<std::string> modelNames() {
+    std::vector<std::string> names;
+    for (int32_t model = 0; vela_model_name(model) != nullptr; ++model)
+        names.emplace_back(vela_model_name(model));
+    return names;
 }
 
 std::optional<int32_t> modelFromName(const std::string& name) {
-    for (int32_t model = VELA_MODEL_K5; model <= VELA_MODEL_M3; ++model)
-        if (name == modelName(model))
+    for (int32_t model = 0; vela_model_name(model) != nullptr; ++model)
+        if (name == vela_model_name(model))
             return model;
     return std::nullopt;
 }

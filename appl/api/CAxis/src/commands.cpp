@@ -85,15 +85,15 @@ int32_t CAxis::SwitchEnableInput(bool on) {
     const std::optional<uint32_t> bit = inputBit(stateId);
     if (!bit)
         return VELA_ERR_FUNCTION_NOT_MAPPED;
-    // The K5R enable input is active low: its servo is on with the bit cleared.
-    const bool setBit = model == VELA_MODEL_K5R ? !on : on;
+    // An active-low enable input has its servo on with the bit cleared.
+    const bool setBit = row().activeLowEnable ? !on : on;
     const uint32_t bitMask = 1u << *bit;
     const uint32_t word = setBit ? driveWord(mask) | bitMask : driveWord(mask) & ~bitMask;
     return writeResult(writeVar(*this, kInputInversion, wordValue(word)));
 }
 
 int32_t CAxis::ServoOn() {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return SwitchEnableInput(true) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
     // Every step is attempted whatever the ones before it gave.
     const bool channelSet = writeVar(*this, "access_channel", 0.0) == 0;
@@ -120,7 +120,7 @@ int32_t CAxis::EnableAndWaitReadyM3() {
 }
 
 int32_t CAxis::ServoOff() {
-    if (isM3())
+    if (usesM3CommandSet())
         return writeResult(writeVar(*this, "X_en", 0.0));
     return SwitchEnableInput(false) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
@@ -134,7 +134,7 @@ int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleratio
     if (!applyMoveParameters(*this, velocity, acceleration, deceleration))
         return VELA_ERR_VAR_WRITE;
     const double target = position * posScaleInv;
-    return writeResult(writeVar(*this, kTarget, isM3() ? roundM3(target) : target));
+    return writeResult(writeVar(*this, kTarget, usesM3CommandSet() ? roundM3(target) : target));
 }
 
 int32_t CAxis::MoveRelative(double distance, double velocity, double acceleration, double deceleration) {
@@ -145,7 +145,7 @@ int32_t CAxis::MoveRelative(double distance, double velocity, double acceleratio
     if (!parametersSet || !referenceRead)
         return VELA_ERR_VAR_WRITE;
     const double counts = distance * posScaleInv;
-    const double target = (isM3() ? roundM3(counts) : counts) + reference;
+    const double target = (usesM3CommandSet() ? roundM3(counts) : counts) + reference;
     return writeResult(BusSetVarLong(kTarget, target, slaveIndex, process().networkHandle));
 }
 
@@ -153,7 +153,7 @@ int32_t CAxis::Jog(double speed, int direction) {
     const double magnitude = std::fabs(speed) * posScaleInv;
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
-    if (isM3()) {
+    if (usesM3CommandSet()) {
         if (speed == 0.0)
             return writeResult(writeVar(*this, kStopCommand, 1.0));
         return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
@@ -168,7 +168,7 @@ int32_t CAxis::Jog(double speed, int direction) {
 int32_t CAxis::StopMotion() { return writeResult(writeVar(*this, kStopCommand, 1.0)); }
 
 int32_t CAxis::StartHome() {
-    if (isM3()) {
+    if (usesM3CommandSet()) {
         // M3 homes on command, and only with the servo on.
         const int32_t servo = ServoOn();
         const int32_t home = writeVar(*this, kM3HomeCommand, 1.0);
@@ -220,7 +220,7 @@ int32_t CAxis::ResetDrive() {
 }
 
 int32_t CAxis::ClearError() {
-    if (isM3())
+    if (usesM3CommandSet())
         return writeResult(writeVar(*this, kM3ClearError, 1.0));
     double stateId = 0.0;
     double mask = 0.0;

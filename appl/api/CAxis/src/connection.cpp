@@ -17,15 +17,13 @@
 namespace vela {
 namespace {
 
-using NameEntry = std::array<double, 3>;
+using NameEntry = identity::NameCode;
 
 constexpr const char* kNetworkFile = "ethercat.dce";
 // The count ends after this many failed reads in a row at the first silent position.
 constexpr int kFailedReadsEndingCount = 50;
 constexpr uint32_t kStartupWaitMs = 500;
 constexpr uint32_t kCountPollMs = 100;
-// Oldest M3 firmware the library can drive, and the one version that stores reciprocal units.
-constexpr int64_t kOldestM3Firmware = 102512;
 
 struct RootPlace {
     const char* registryKey;
@@ -59,39 +57,18 @@ std::string missingKeyCause(const char* key) {
     return rootProblem.empty() ? cause : cause + ": " + rootProblem;
 }
 
-struct ModelTag {
-    const char* tagVariable;
-    const char* tag;
-};
-
-ModelTag modelTag(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return {"page6[16262]", "selva"};
-    case VELA_MODEL_K6: return {"page6[16262]", "k6"};
-    case VELA_MODEL_K5R: return {"page6[16262]", "K5R"};
-    case VELA_MODEL_RUNE: return {"page6[16262]", "RUNE"};
-    default: return {"page7[8]", "V8QXT"};
-    }
-}
-
 // The tag is two 32-bit words laid end to end in little-endian byte order; only its
 // first bytes, as many as the model's tag has, are compared.
 bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
-    const ModelTag expected = modelTag(axis.model);
-    int32_t words[2] = {0, 0};
-    BusGetWordArray(expected.tagVariable, words, 2, slave, handle);
-    unsigned char bytes[8];
-    for (int word = 0; word < 2; ++word) {
-        const auto value = static_cast<uint32_t>(words[word]);
-        for (int byte = 0; byte < 4; ++byte)
-            bytes[word * 4 + byte] = static_cast<unsigned char>(value >> (8 * byte));
-    }
-    const bool matches = std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
+    const identity::ModelIdentity& expected = axis.row().identity;
+    identity::TagWords words{0, 0};
+    BusGetWordArray(expected.tagVariable, words.data(), 2, slave, handle);
+    const bool matches = identity::tagMatches(expected, words);
     if (!matches) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
-            const auto* tagRead = reinterpret_cast<const char*>(bytes);
-            const std::string read(tagRead, strnlen(tagRead, sizeof bytes));
-            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
+            const std::string bytes = identity::tagBytes(words);
+            const std::string read(bytes.c_str());
+            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + vela_model_name(axis.model) +
                    ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
                    quoted(expected.tag) + " expected";
         });
@@ -100,9 +77,9 @@ bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
 }
 
 int64_t firmwareNumber(uint32_t slave, BusHandle handle) {
-    int32_t words[3] = {0, 0, 0};
-    BusGetWordArray("ver_mdp_new", words, 3, slave, handle);
-    return int64_t{words[0]} * 100000 + int64_t{words[1]} * 1000 + words[2];
+    identity::FirmwareWords words{0, 0, 0};
+    BusGetWordArray(identity::kFirmwareVariable, words.data(), 3, slave, handle);
+    return identity::firmwareNumber(words);
 }
 
 int32_t countSlaves(BusHandle handle) {
@@ -126,7 +103,7 @@ int32_t countSlaves(BusHandle handle) {
 bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>& names) {
     names.assign(static_cast<size_t>(slaveCount), NameEntry{0.0, 0.0, 0.0});
     for (size_t j = 0; j < names.size(); ++j) {
-        BusGetVarArray("X_name", names[j].data(), 3, static_cast<uint32_t>(j), handle);
+        BusGetVarArray(identity::kNameVariable, names[j].data(), 3, static_cast<uint32_t>(j), handle);
         for (size_t earlier = 0; earlier < j; ++earlier) {
             if (names[earlier] == names[j]) {
                 logConnectFailure(VELA_ERR_DUPLICATE_NAME, [&] {
@@ -144,7 +121,7 @@ bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>
 int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vector<NameEntry>& names,
                  double& rotaryType) {
     const BusHandle handle = process().networkHandle;
-    const NameEntry code = nameCode(registeredName.c_str());
+    const NameEntry code = identity::nameCode(registeredName);
     size_t slave = 0;
     while (slave < names.size() && names[slave] != code)
         ++slave;
@@ -160,21 +137,20 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
     if (handle != 0)
         axis.slaveIndex = position;
 
-    if (axis.isM3()) {
+    const identity::ModelIdentity& identity = axis.row().identity;
+    if (identity.oldestFirmware != 0) {
         const int64_t firmware = firmwareNumber(position, handle);
-        if (firmware < kOldestM3Firmware) {
+        const std::string drive = std::string(vela_model_name(axis.model)) + " drive of axis " +
+                                  quoted(registeredName) + " on slave " + decimal(position);
+        if (firmware < identity.oldestFirmware) {
             return connectFailed(VELA_ERR_FIRMWARE_TOO_OLD, [&] {
-                return "M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
-                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " + decimal(kOldestM3Firmware) +
-                       " or newer needed";
+                return drive + " has firmware " + decimal(firmware) + " (" + quoted(identity::kFirmwareVariable) +
+                       "), " + decimal(identity.oldestFirmware) + " or newer needed";
             });
         }
-        logEvent([&] {
-            return "connect: M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
-                   " has firmware " + decimal(firmware);
-        });
+        logEvent([&] { return "connect: " + drive + " has firmware " + decimal(firmware); });
         if (handle != 0)
-            axis.firmwareVariant = firmware == kOldestM3Firmware ? 1 : 2;
+            axis.firmwareVariant = firmware == identity.reciprocalUnitsFirmware ? 1 : 2;
     }
 
     // A failed read keeps the value of the previous axis: the variable is reset once per connect.
@@ -190,17 +166,17 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
 
     axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
-    const int32_t unitSetUp = axis.isM3() ? axis.InitUnitsM3() : axis.InitUnits();
+    const int32_t unitSetUp = axis.usesM3CommandSet() ? axis.InitUnitsM3() : axis.InitUnits();
     logEvent([&] {
         std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) + " (" +
-                           modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
+                           vela_model_name(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
         if (unitSetUp != VELA_OK)
             line += std::string(", its unit set-up failed with ") + decimal(unitSetUp) + " (" +
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
         return line;
     });
     if (handle != 0) {
-        if (axis.isM3())
+        if (axis.usesM3CommandSet())
             axis.LoadMotionParamsM3();
         else
             axis.LoadMotionParams();
@@ -209,21 +185,6 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
 }
 
 }  // namespace
-
-std::array<double, 3> nameCode(const char* name) {
-    std::array<double, 3> code{0.0, 0.0, 0.0};
-    const size_t length = std::strlen(name);
-    for (size_t piece = 0; piece < code.size(); ++piece) {
-        double value = 0.0;
-        double weight = 1.0;
-        for (size_t place = 0; place < 4 && piece * 4 + place < length; ++place) {
-            value += static_cast<signed char>(name[piece * 4 + place]) * weight;
-            weight *= 256.0;
-        }
-        code[piece] = value;
-    }
-    return code;
-}
 
 int32_t connectNetwork(const void* adapter, bool firstSetting) {
     ProcessState& state = process();

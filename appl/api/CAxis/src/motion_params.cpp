@@ -34,7 +34,7 @@ double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : rou
 // Writes one acceleration-like parameter: counts per second squared, or on M3 a
 // ramp time from the stored velocity.
 int32_t writeRate(const CAxis& axis, const char* name, double rate) {
-    const double value = axis.isM3() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
+    const double value = axis.usesM3CommandSet() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
     return writeResult(writeVar(axis, name, value));
 }
 
@@ -42,7 +42,7 @@ int32_t writeRate(const CAxis& axis, const char* name, double rate) {
 
 int32_t CAxis::SetVel(double velocity) {
     vel = std::fabs(velocity);
-    if (!isM3())
+    if (!usesM3CommandSet())
         return writeResult(writeVar(*this, velocityName(*this), vel * posScaleInv));
     // The ramp times are relative to the velocity, so they change with it; the
     // speed is written even when they could not be.
@@ -81,7 +81,7 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
     const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
     const double ms = static_cast<double>(magnitude);
-    const double value = isM3() ? ms * kQuarterMsPerMs
+    const double value = usesM3CommandSet() ? ms * kQuarterMsPerMs
                                 : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
     return writeResult(writeVar(*this, motionNames(*this).smoothing, value));
 }
@@ -89,11 +89,11 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
 int32_t CAxis::SetInPosWidth(double width) {
     inPosWidth = std::fabs(width);
     const double counts = inPosWidth * posScaleInv;
-    return writeResult(writeVar(*this, motionNames(*this).inPosWidth, isM3() ? roundM3(counts) : counts));
+    return writeResult(writeVar(*this, motionNames(*this).inPosWidth, usesM3CommandSet() ? roundM3(counts) : counts));
 }
 
 int32_t CAxis::SetSwLimitPos(double upper, double lower) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     // Also refuses NaN limits: they compare false.
     if (!(upper > lower))
@@ -114,7 +114,7 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
 // Unlike the setters, the record changes
 // only once the drive has taken the new setting.
 int32_t CAxis::SetSwLimitEnabled(bool enabled) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     if (writeVar(*this, kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
         return VELA_ERR_VAR_WRITE;
@@ -132,7 +132,7 @@ int32_t CAxis::InitialAxis(double velocity, double acceleration, double decelera
     allDone = SetSmoothTime(smoothing) == VELA_OK && allDone;
     allDone = SetInPosWidth(width) == VELA_OK && allDone;
     // M3 drives have no software limits here; its two arguments are ignored.
-    if (!isM3())
+    if (!usesM3CommandSet())
         allDone = SetSwLimitPos(swLimitUpper, swLimitLower) == VELA_OK && allDone;
     return allDone ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
@@ -168,7 +168,7 @@ int32_t CAxis::GetInPosWidth(double* width) const {
 }
 
 int32_t CAxis::GetSwLimitPos(double* upper, double* lower) const {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *upper = swLimit2Pos;
     *lower = swLimit1Pos;

@@ -53,7 +53,7 @@ int32_t CAxis::GetFeedbackVel(double* velocity) {
     if (readVar(*this, kFeedbackVelocity, &driveVelocity) != 0)
         return VELA_ERR_VAR_READ;
     // M3 reports its speed unit; the others counts per second.
-    *velocity = driveVelocity * (isM3() ? velScale : posScale);
+    *velocity = driveVelocity * (usesM3CommandSet() ? velScale : posScale);
     return VELA_OK;
 }
 
@@ -64,7 +64,7 @@ int32_t CAxis::IsHomed(VelaFlag* homed) { return readFlag(*this, kHomedState, ho
 int32_t CAxis::IsMoving(VelaFlag* moving) { return readFlag(*this, kRunningState, moving); }
 
 int32_t CAxis::IsDriveReady(VelaFlag* ready) {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *ready = 0;
     return GetState(kDriveReady, ready) == VELA_OK ? VELA_OK : VELA_ERR_STATE_READ;
@@ -86,7 +86,7 @@ int32_t CAxis::IsStopped(VelaFlag* stopped) {
 
 // The stored switch: no drive access.
 int32_t CAxis::IsSwLimitEn(VelaFlag* enabled) const {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *enabled = swLimitEnabled;
     return VELA_OK;
@@ -98,7 +98,7 @@ int32_t CAxis::IsHwLimit(VelaFlag* negative, VelaFlag* positive) {
 }
 
 int32_t CAxis::IsSwLimit(VelaFlag* lower, VelaFlag* upper) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     return queryFlagPair(*this, kSwLimitLowerReached, lower, kSwLimitUpperReached, upper);
 }

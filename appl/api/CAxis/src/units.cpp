@@ -87,7 +87,7 @@ int32_t CAxis::InitUnitsM3() {
 }
 
 bool CAxis::IsDualLoop() {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return false;
     return (truncateToInt32(readOrZero(*this, "X_dualloop.all")) & 0xF) == 1;
 }

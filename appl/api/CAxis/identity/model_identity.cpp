@@ -1,0 +1,81 @@
+#include "model_identity.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "vela/axis.h"
+
+namespace vela::identity {
+namespace {
+
+// Drives of the K5 family and the I/O module carry their tag in page 6, the M3 in page 7.
+constexpr ModelIdentity kIdentities[] = {
+    {VELA_MODEL_K5, "page6[16262]", "selva", 0, 0},
+    {VELA_MODEL_K6, "page6[16262]", "k6", 0, 0},
+    {VELA_MODEL_K5R, "page6[16262]", "K5R", 0, 0},
+    {VELA_MODEL_RUNE, "page6[16262]", "RUNE", 0, 0},
+    {VELA_MODEL_M3, "page7[8]", "V8QXT", 102512, 102512},
+};
+
+// A piece holds at most four bytes: its value lies strictly within ±2^32.
+constexpr double kPieceRange = 4294967296.0;
+
+}  // namespace
+
+NameCode nameCode(std::string_view name) {
+    NameCode code{0.0, 0.0, 0.0};
+    for (size_t piece = 0; piece < code.size(); ++piece) {
+        double value = 0.0;
+        double weight = 1.0;
+        for (size_t place = 0; place < 4 && piece * 4 + place < name.size(); ++place) {
+            value += static_cast<signed char>(name[piece * 4 + place]) * weight;
+            weight *= 256.0;
+        }
+        code[piece] = value;
+    }
+    return code;
+}
+
+std::optional<std::string> nameOfCode(const NameCode& code) {
+    std::string name;
+    for (const double piece : code) {
+        if (!(piece > -kPieceRange && piece < kPieceRange) || piece != std::trunc(piece))
+            return std::nullopt;
+        // The low 32 bits of the sum are the four bytes, whatever their signs.
+        const auto bits = static_cast<uint32_t>(static_cast<int64_t>(piece));
+        for (int place = 0; place < 4; ++place) {
+            const char c = static_cast<char>((bits >> (8 * place)) & 0xFFu);
+            if (c == '\0')
+                return name;
+            name += c;
+        }
+    }
+    return name;
+}
+
+std::span<const ModelIdentity> modelIdentities() { return kIdentities; }
+
+const ModelIdentity* identityOf(int32_t model) {
+    for (const ModelIdentity& identity : kIdentities)
+        if (identity.model == model)
+            return &identity;
+    return nullptr;
+}
+
+std::string tagBytes(const TagWords& words) {
+    std::string bytes;
+    for (const int32_t word : words)
+        for (int place = 0; place < 4; ++place)
+            bytes += static_cast<char>((static_cast<uint32_t>(word) >> (8 * place)) & 0xFFu);
+    return bytes;
+}
+
+bool tagMatches(const ModelIdentity& identity, const TagWords& words) {
+    return tagBytes(words).compare(0, std::strlen(identity.tag), identity.tag) == 0;
+}
+
+int64_t firmwareNumber(const FirmwareWords& words) {
+    return int64_t{words[0]} * 100000 + int64_t{words[1]} * 1000 + words[2];
+}
+
+}  // namespace vela::identity
