@@ -13,7 +13,7 @@ namespace velactl {
 
 struct SlaveInfo {
     int index = 0;
-    std::string name;                // the name stored in the device
+    std::string name;                // the name stored in the device; empty when its code is no name
     std::string tag;                 // the printable bytes of its type tag
     std::optional<int32_t> model;    // VelaModel, when the tag is one of the five
     std::optional<double> firmware;  // M3: from "ver_mdp_new"; others: "ver_mdp"

@@ -38,19 +38,55 @@ NameCode nameCode(std::string_view name) {
 
 std::optional<std::string> nameOfCode(const NameCode& code) {
     std::string name;
+    bool ended = false;
     for (const double piece : code) {
         if (!(piece > -kPieceRange && piece < kPieceRange) || piece != std::trunc(piece))
             return std::nullopt;
-        // The low 32 bits of the sum are the four bytes, whatever their signs.
-        const auto bits = static_cast<uint32_t>(static_cast<int64_t>(piece));
+        // The bytes are signed digits of base 256: each place takes the remainder in
+        // -128..127, and what is left after four places must be nothing.
+        auto rest = static_cast<int64_t>(piece);
         for (int place = 0; place < 4; ++place) {
-            const char c = static_cast<char>((bits >> (8 * place)) & 0xFFu);
-            if (c == '\0')
-                return name;
-            name += c;
+            const auto byte = static_cast<signed char>(static_cast<uint8_t>(rest & 0xFF));
+            rest = (rest - byte) / 256;
+            ended = ended || byte == 0;
+            if (!ended)
+                name += static_cast<char>(byte);
         }
+        if (rest != 0)
+            return std::nullopt;
     }
     return name;
+}
+
+size_t utf8SequenceLength(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        point = point << 6 | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and points beyond U+10FFFF are no characters.
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+        return 0;
+    return length;
 }
 
 std::span<const ModelIdentity> modelIdentities() { return kIdentities; }

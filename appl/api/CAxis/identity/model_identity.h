@@ -28,9 +28,15 @@ using FirmwareWords = std::array<int32_t, 3>;
 NameCode nameCode(std::string_view name);
 
 // The name a code carries, up to its first zero byte. Nothing when a piece is not
-// a whole number that four bytes make (NaN, infinite, fractional, out of range):
-// such a code comes from no name.
+// a whole number that four signed bytes make (NaN, infinite, fractional, out of
+// range): such a code comes from no name.
 std::optional<std::string> nameOfCode(const NameCode& code);
+
+// Names are bytes; a device stores whatever a network file or a program gave, and
+// names such as "Été" arrive as UTF-8. Text that shows a name keeps a character
+// of valid UTF-8 as it is: this is the length of the valid multi-byte UTF-8
+// character at `at`, 0 for a byte that starts none (ASCII included).
+size_t utf8SequenceLength(std::string_view text, size_t at);
 
 // What a model's device must show to be taken for that model.
 struct ModelIdentity {

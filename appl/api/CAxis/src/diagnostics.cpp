@@ -25,9 +25,13 @@ std::string connectFailureLine(int32_t code, const std::string& cause) {
 
 std::string quoted(const std::string& text) {
     std::string result = "\"";
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"') {
+        if (const size_t length = identity::utf8SequenceLength(text, at)) {
+            result.append(text, at, length);
+            at += length - 1;
+        } else if (byte >= 0x20 && byte < 0x7F && c != '"') {
             result += c;
         } else {
             char escaped[8];

@@ -35,7 +35,8 @@ int32_t connectFailed(int32_t code, MakeCause makeCause) {
     return code;
 }
 
-// A text in double quotes; a quote and bytes outside printable ASCII show as \xNN.
+// A text in double quotes; characters of valid UTF-8 stay as they are, a quote and
+// any other byte outside printable ASCII show as \xNN.
 std::string quoted(const std::string& text);
 // The name a slave stores, from its name code; "(no name)" for three zeros.
 std::string nameOfCode(const identity::NameCode& code);
