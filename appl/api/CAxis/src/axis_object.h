@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bus_link.h"
 #include "model_rows.h"
 #include "vela/axis.h"
 
@@ -122,6 +123,8 @@ public:
     int32_t WaitMoveOver(uint32_t timeoutMs);
 
     const ModelRow& row() const { return *modelRow_; }
+    // The way to this axis's slave on the open network (process_state.cpp).
+    SlaveLink link() const;
     bool usesM3CommandSet() const { return modelRow_->commandSet == CommandSet::M3; }
     void setRow(const ModelRow& row) {
         modelRow_ = &row;

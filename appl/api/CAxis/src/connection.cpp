@@ -11,7 +11,7 @@
 #include "diagnostics.h"
 #include "process_state.h"
 #include "vela/axis_results.h"
-#include "vela/bus.h"
+#include "bus_link.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -59,16 +59,16 @@ std::string missingKeyCause(const char* key) {
 
 // The tag is two 32-bit words laid end to end in little-endian byte order; only its
 // first bytes, as many as the model's tag has, are compared.
-bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
+bool tagMatches(const CAxis& axis, const SlaveLink& slave) {
     const identity::ModelIdentity& expected = axis.row().identity;
     identity::TagWords words{0, 0};
-    BusGetWordArray(expected.tagVariable, words.data(), 2, slave, handle);
+    slave.getWordArray(expected.tagVariable, words.data(), 2);
     const bool matches = identity::tagMatches(expected, words);
     if (!matches) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
             const std::string bytes = identity::tagBytes(words);
             const std::string read(bytes.c_str());
-            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + vela_model_name(axis.model) +
+            return "slave " + decimal(slave.slave()) + " of axis " + quoted(axis.name) + " (" + vela_model_name(axis.model) +
                    ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
                    quoted(expected.tag) + " expected";
         });
@@ -76,18 +76,18 @@ bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
     return matches;
 }
 
-int64_t firmwareNumber(uint32_t slave, BusHandle handle) {
+int64_t firmwareNumber(const SlaveLink& slave) {
     identity::FirmwareWords words{0, 0, 0};
-    BusGetWordArray(identity::kFirmwareVariable, words.data(), 3, slave, handle);
+    slave.getWordArray(identity::kFirmwareVariable, words.data(), 3);
     return identity::firmwareNumber(words);
 }
 
-int32_t countSlaves(BusHandle handle) {
+int32_t countSlaves(const NetworkLink& network) {
     int32_t position = 0;
     int failedInARow = 0;
     while (failedInARow < kFailedReadsEndingCount) {
         double version = 0.0;
-        const int32_t result = BusGetVar("ver_mdp", &version, static_cast<uint32_t>(position), handle);
+        const int32_t result = network.slave(static_cast<uint32_t>(position)).getVar("ver_mdp", &version);
         ++failedInARow;
         if (result == 0) {
             ++position;
@@ -100,10 +100,10 @@ int32_t countSlaves(BusHandle handle) {
 
 // Reads every slave's name; false when two slaves carry the same name code.
 // The table holds every slave found, however many answered.
-bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>& names) {
+bool readSlaveNames(const NetworkLink& network, int32_t slaveCount, std::vector<NameEntry>& names) {
     names.assign(static_cast<size_t>(slaveCount), NameEntry{0.0, 0.0, 0.0});
     for (size_t j = 0; j < names.size(); ++j) {
-        BusGetVarArray(identity::kNameVariable, names[j].data(), 3, static_cast<uint32_t>(j), handle);
+        network.slave(static_cast<uint32_t>(j)).getVarArray(identity::kNameVariable, names[j].data(), 3);
         for (size_t earlier = 0; earlier < j; ++earlier) {
             if (names[earlier] == names[j]) {
                 logConnectFailure(VELA_ERR_DUPLICATE_NAME, [&] {
@@ -118,9 +118,8 @@ bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>
 }
 
 // Binds one registered axis to the slave carrying its name (steps a to h of a connect).
-int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vector<NameEntry>& names,
-                 double& rotaryType) {
-    const BusHandle handle = process().networkHandle;
+int32_t bindAxis(CAxis& axis, const NetworkLink& network, const std::string& registeredName,
+                 const std::vector<NameEntry>& names, double& rotaryType) {
     const NameEntry code = identity::nameCode(registeredName);
     size_t slave = 0;
     while (slave < names.size() && names[slave] != code)
@@ -131,15 +130,18 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
         });
     }
     const auto position = static_cast<uint32_t>(slave);
+    const SlaveLink link = network.slave(position);
+    // With no network open, the checks run but the axis record is left as it was.
+    const bool recordBinding = network.hasNetwork();
 
-    if (!tagMatches(axis, position, handle))
+    if (!tagMatches(axis, link))
         return VELA_ERR_WRONG_MODEL;
-    if (handle != 0)
+    if (recordBinding)
         axis.slaveIndex = position;
 
     const identity::ModelIdentity& identity = axis.row().identity;
     if (identity.oldestFirmware != 0) {
-        const int64_t firmware = firmwareNumber(position, handle);
+        const int64_t firmware = firmwareNumber(link);
         const std::string drive = std::string(vela_model_name(axis.model)) + " drive of axis " +
                                   quoted(registeredName) + " on slave " + decimal(position);
         if (firmware < identity.oldestFirmware) {
@@ -149,19 +151,19 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
             });
         }
         logEvent([&] { return "connect: " + drive + " has firmware " + decimal(firmware); });
-        if (handle != 0)
+        if (recordBinding)
             axis.firmwareVariant = firmware == identity.reciprocalUnitsFirmware ? 1 : 2;
     }
 
     // A failed read keeps the value of the previous axis: the variable is reset once per connect.
-    BusGetVar("X_rotaryType", &rotaryType, position, handle);
+    link.getVar("X_rotaryType", &rotaryType);
     if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0) {
         return connectFailed(VELA_ERR_MOTOR_TYPE, [&] {
             return "slave " + decimal(position) + " of axis " + quoted(registeredName) +
                    " reads motor type \"X_rotaryType\" " + numberText(rotaryType) + ", 0, 1 or 2 expected";
         });
     }
-    if (handle != 0)
+    if (recordBinding)
         axis.motorType = static_cast<int32_t>(rotaryType);
 
     axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
@@ -175,7 +177,7 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
         return line;
     });
-    if (handle != 0) {
+    if (recordBinding) {
         if (axis.usesM3CommandSet())
             axis.LoadMotionParamsM3();
         else
@@ -194,10 +196,9 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     if (!configurationToolInstalled(place.registryKey))
         return connectFailed(VELA_ERR_TOOL_MISSING, [&] { return missingKeyCause(place.registryKey); });
 
-    BusInitialise();
-    BusPrepare(1);
-    if (state.networkHandle != 0) {
-        BusCloseNetwork(state.networkHandle, 0);
+    NetworkLink::prepare();
+    if (NetworkLink(state.networkHandle).hasNetwork()) {
+        NetworkLink(state.networkHandle).close();
         state.networkHandle = 0;
         state.connectionState = kNotConnected;
     }
@@ -210,20 +211,20 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     }
     const std::string networkFile = std::string(place.folder) + "\\" + kNetworkFile;
     logEvent([&] { return "connect: opening the network of " + withMappedPath(networkFile); });
-    state.networkHandle = BusOpenNetwork(place.folder, kNetworkFile);
-    const BusHandle handle = state.networkHandle;
-    if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0) {
+    const NetworkLink network = NetworkLink::open(place.folder, kNetworkFile);
+    state.networkHandle = network.handle();
+    if (adapter != nullptr && network.selectAdapter(adapter) != 0) {
         return connectFailed(VELA_ERR_BAD_ARGUMENT, [&] {
             const auto* text = static_cast<const char*>(adapter);
             return "the bus library rejected the adapter " + quoted(std::string(text, strnlen(text, 250)));
         });
     }
-    BusStartNetwork(0, 0, 4, 0, 0, 0, 0, 0, comm[0], comm[1], comm[2], handle);
+    network.start(comm[0], comm[1], comm[2]);
     if (firstSetting)
-        BusConnectOption(handle);
+        network.connectOption();
     platform::sleepMs(kStartupWaitMs);
 
-    const int32_t slaveCount = countSlaves(handle);
+    const int32_t slaveCount = countSlaves(network);
     if (slaveCount == 0) {
         return connectFailed(VELA_ERR_NO_SLAVES, [&] {
             return "no slave answered \"ver_mdp\" on the network of " + withMappedPath(networkFile);
@@ -231,13 +232,13 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     }
 
     std::vector<NameEntry> names;
-    if (!readSlaveNames(handle, slaveCount, names))
+    if (!readSlaveNames(network, slaveCount, names))
         return VELA_ERR_DUPLICATE_NAME;
     logEvent([&] { return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names); });
 
     double rotaryType = 0.0;
     for (auto& [axis, registeredName] : state.axisRegistry) {
-        const int32_t result = bindAxis(*axis, registeredName, names, rotaryType);
+        const int32_t result = bindAxis(*axis, network, registeredName, names, rotaryType);
         if (result != VELA_OK)
             return result;
     }
@@ -253,9 +254,10 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
 
 int32_t disconnectNetwork() {
     ProcessState& state = process();
-    if (state.networkHandle == 0)
+    const NetworkLink network(state.networkHandle);
+    if (!network.hasNetwork())
         return VELA_OK;
-    BusCloseNetwork(state.networkHandle, 0);
+    network.close();
     state.networkHandle = 0;
     state.connectionState = kNotConnected;
     state.slaveCount = 0;
@@ -264,13 +266,13 @@ int32_t disconnectNetwork() {
 }
 
 int32_t reconnectNetwork(int32_t waitMs) {
-    const BusHandle handle = process().networkHandle;
-    if (handle == 0)
+    const NetworkLink network(process().networkHandle);
+    if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
-    BusReconnect(handle);
+    network.reconnect();
     // A negative wait would read as a wait of weeks once made unsigned: it means no wait.
     platform::sleepMs(waitMs > 0 ? static_cast<uint32_t>(waitMs) : 0);
-    return BusCheckLink(handle) != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
+    return network.checkLink() != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
 }
 
 int32_t slaveAmount(int32_t* count) {
@@ -289,10 +291,10 @@ int32_t axisNameOf(const CAxis& axis, char* name) {
 }
 
 int32_t setCallbackStates(int32_t states) {
-    const BusHandle handle = process().networkHandle;
-    if (handle == 0)
+    const NetworkLink network(process().networkHandle);
+    if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
-    BusSetCallbackStates(int64_t{states}, handle);
+    network.setCallbackStates(int64_t{states});
     return VELA_OK;
 }
 
@@ -302,7 +304,7 @@ void setCommunicationParams(int32_t first, int32_t second, int32_t third) {
 
 int32_t fillAdapterList(NetworkAdapterList* list) {
     int32_t count = 0;
-    if (BusGetAdapterCount(&count, list->message) != 0)
+    if (NetworkLink::adapterCount(&count, list->message) != 0)
         return VELA_ERR_ADAPTER_LIST;
     // A negative count is a fault of the lower library: nothing to allocate.
     if (count < 0)
@@ -312,7 +314,7 @@ int32_t fillAdapterList(NetworkAdapterList* list) {
         return VELA_ERR_ADAPTER_LIST;
     bool complete = true;
     for (int32_t i = 0; i < count && complete; ++i)
-        complete = BusGetAdapterInfo(i, entries[i].firstText, entries[i].secondText, list->message) == 0;
+        complete = NetworkLink::adapterInfo(i, entries[i].firstText, entries[i].secondText, list->message) == 0;
     list->entries = entries;
     list->count = count;
     return complete ? VELA_OK : VELA_ERR_ADAPTER_LIST;

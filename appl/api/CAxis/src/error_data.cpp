@@ -9,7 +9,8 @@
 #include <limits>
 
 #include "axis_models.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 
 namespace vela {
 namespace {
@@ -145,7 +146,7 @@ int32_t walkStates(const CAxis& axis, const Table& table, Listed listed, VelaFla
             return VELA_ERR_STATE_READ;
         *on = 0;
         int32_t value = 0;
-        const int32_t result = readState(axis, table[position], &value);
+        const int32_t result = axis.link().getState(table[position], &value);
         if (result == BUS_STATE_UNKNOWN)
             continue;
         if (result != 0)
@@ -198,7 +199,7 @@ int32_t faultErrorData(CAxis& axis, int32_t* bits) {
 }
 
 int32_t faultMessage(CAxis& axis, char* text) {
-    if (!isBound(axis) || process().networkHandle == 0)
+    if (!isBound(axis) || !axis.link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     const int32_t result = faultWalk(axis, &on, true);
@@ -208,9 +209,9 @@ int32_t faultMessage(CAxis& axis, char* text) {
         text[0] = '\0';
         return VELA_OK;
     }
-    const BusHandle network = process().networkHandle;
-    const uint32_t code = BusGetErrorCode(axis.slaveIndex, axis.lastErrorName, network);
-    if (BusGetErrorText(axis.slaveIndex, code, text, network) != 0)
+    const SlaveLink link = axis.link();
+    const uint32_t code = link.errorCode(axis.lastErrorName);
+    if (link.errorText(code, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
     return VELA_OK;
 }
@@ -257,7 +258,7 @@ int32_t CAxisAlarmTable::IsError(VelaFlag* error) {
     if (!isBound(*this))
         return VELA_ERR_NOT_CONNECTED;
     int32_t value = 0;
-    if (readState(*this, "ALM", &value) != 0)
+    if (link().getState("ALM", &value) != 0)
         return VELA_ERR_STATE_READ;
     *error = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -284,7 +285,7 @@ int32_t CAxisAlarmTable::GetErrorDataArray(uint32_t* words) {
 }
 
 int32_t CAxisAlarmTable::GetErrorMessage(char* text) {
-    if (!isBound(*this) || process().networkHandle == 0)
+    if (!isBound(*this) || !link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
     const int32_t result = IsError(&alarm);
@@ -297,10 +298,10 @@ int32_t CAxisAlarmTable::GetErrorMessage(char* text) {
     if (!isConnected())
         return VELA_ERR_NOT_CONNECTED;
     double lastEntry = 0.0;
-    if (readVar(*this, "X_log_last_num", &lastEntry) != 0)
+    if (link().getVar("X_log_last_num", &lastEntry) != 0)
         return VELA_ERR_VAR_READ;
     const int32_t entry = truncatedEntry(std::trunc(lastEntry) + kAlarmLogOffset);
-    if (BusGetAlarmLogText(slaveIndex, entry, text, process().networkHandle) != 0)
+    if (link().alarmLogText(entry, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
     return VELA_OK;
 }

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 
 namespace vela {
 namespace {
@@ -41,7 +42,7 @@ PointName outputName(const CAxis& axis, int32_t output) {
 int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
     *on = 0;
     int32_t value = 0;
-    if (readState(axis, name.text, &value) != 0)
+    if (axis.link().getState(name.text, &value) != 0)
         return VELA_ERR_STATE_READ;
     *on = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -52,7 +53,7 @@ enum class Switch { On, Off, Toggle };
 int32_t switchWordOutput(const CAxis& axis, int32_t output, Switch how) {
     const char* outputWord = axis.row().io.outputWord;
     double value = 0.0;
-    if (readVar(axis, outputWord, &value) != 0)
+    if (axis.link().getVar(outputWord, &value) != 0)
         return VELA_ERR_STATE_WRITE;
     // The output word travels as a number; its low 32 bits carry the outputs.
     const uint32_t word = driveWord(value);
@@ -64,7 +65,7 @@ int32_t switchWordOutput(const CAxis& axis, int32_t output, Switch how) {
     case Switch::Toggle: next = word ^ mask; break;
     }
     const double written = static_cast<double>(static_cast<int32_t>(next));
-    return writeVar(axis, outputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return axis.link().setVar(outputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
 int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
@@ -72,13 +73,13 @@ int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
     int32_t value = how == Switch::On ? 1 : 0;
     if (how == Switch::Toggle) {
         int32_t current = 0;
-        if (readState(axis, name.text, &current) != 0)
+        if (axis.link().getState(name.text, &current) != 0)
             return VELA_ERR_STATE_WRITE;
         value = current == 1 ? 0 : 1;
     }
     if (!isConnected())
         return VELA_ERR_STATE_WRITE;
-    return writeState(axis, name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return axis.link().setState(name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
 int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {

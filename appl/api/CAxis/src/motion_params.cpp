@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
 #include "motion_names.h"
 
 namespace vela {
@@ -35,7 +35,7 @@ double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : rou
 // ramp time from the stored velocity.
 int32_t writeRate(const CAxis& axis, const char* name, double rate) {
     const double value = axis.usesM3CommandSet() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
-    return writeResult(writeVar(axis, name, value));
+    return writeResult(axis.link().setVar(name, value));
 }
 
 }  // namespace
@@ -43,16 +43,16 @@ int32_t writeRate(const CAxis& axis, const char* name, double rate) {
 int32_t CAxis::SetVel(double velocity) {
     vel = std::fabs(velocity);
     if (!usesM3CommandSet())
-        return writeResult(writeVar(*this, velocityName(*this), vel * posScaleInv));
+        return writeResult(link().setVar(velocityName(*this), vel * posScaleInv));
     // The ramp times are relative to the velocity, so they change with it; the
     // speed is written even when they could not be.
     const int32_t ramps = PushRampTimesM3();
-    const int32_t speed = writeVar(*this, velocityName(*this), roundM3(vel * velScaleInv));
+    const int32_t speed = link().setVar(velocityName(*this), roundM3(vel * velScaleInv));
     return ramps == VELA_OK && speed == 0 ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
 int32_t CAxis::PushRampTimesM3() {
-    if (process().networkHandle == 0)
+    if (!link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
     const int32_t accResult = writeRate(*this, names.acceleration, acc);
@@ -83,13 +83,13 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
     const double ms = static_cast<double>(magnitude);
     const double value = usesM3CommandSet() ? ms * kQuarterMsPerMs
                                 : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
-    return writeResult(writeVar(*this, motionNames(*this).smoothing, value));
+    return writeResult(link().setVar(motionNames(*this).smoothing, value));
 }
 
 int32_t CAxis::SetInPosWidth(double width) {
     inPosWidth = std::fabs(width);
     const double counts = inPosWidth * posScaleInv;
-    return writeResult(writeVar(*this, motionNames(*this).inPosWidth, usesM3CommandSet() ? roundM3(counts) : counts));
+    return writeResult(link().setVar(motionNames(*this).inPosWidth, usesM3CommandSet() ? roundM3(counts) : counts));
 }
 
 int32_t CAxis::SetSwLimitPos(double upper, double lower) {
@@ -102,10 +102,10 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
     swLimit1Pos = lower;
     // A neutral pair first, then the new one; each write attempted whatever the others gave.
     const int32_t results[] = {
-        writeVar(*this, kSwLimitLower, 0.0),
-        writeVar(*this, kSwLimitUpper, 1.0),
-        writeVar(*this, kSwLimitLower, lower * posScaleInv),
-        writeVar(*this, kSwLimitUpper, upper * posScaleInv),
+        link().setVar(kSwLimitLower, 0.0),
+        link().setVar(kSwLimitUpper, 1.0),
+        link().setVar(kSwLimitLower, lower * posScaleInv),
+        link().setVar(kSwLimitUpper, upper * posScaleInv),
     };
     return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; }) ? VELA_OK
                                                                                                  : VELA_ERR_VAR_WRITE;
@@ -116,7 +116,7 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
 int32_t CAxis::SetSwLimitEnabled(bool enabled) {
     if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
-    if (writeVar(*this, kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
+    if (link().setVar(kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
         return VELA_ERR_VAR_WRITE;
     swLimitEnabled = enabled ? 1 : 0;
     return VELA_OK;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "axis_object.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -10,6 +11,8 @@ ProcessState& process() {
     static ProcessState state;
     return state;
 }
+
+SlaveLink CAxis::link() const { return {process().networkHandle, slaveIndex}; }
 
 double CFunc::nowMs() const {
     const int64_t frequency = platform::performanceFrequency();

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -45,7 +46,7 @@ bool inTable(int32_t index, uint32_t size) { return static_cast<uint32_t>(index)
 int32_t clampedPulseWidth(int32_t width) { return width >= 1 && width <= kMaxPulseWidth ? width : kMaxPulseWidth; }
 
 int32_t writeOrFail(const CAxis& axis, const char* name, double value) {
-    return writeVar(axis, name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+    return axis.link().setVar(name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
 }
 
 // A write that the connection no longer allows counts as the failed write it would be.
@@ -112,7 +113,7 @@ int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
         return VELA_ERR_WRONG_MODEL;
     const int32_t width = clampedPulseWidth(pulseWidth);
     int32_t homed = 0;
-    if (readState(*this, "X_homed", &homed) != 0 || homed != 1)
+    if (link().getState("X_homed", &homed) != 0 || homed != 1)
         return VELA_ERR_NOT_HOMED;
     const TriggerVariables& names = triggerNames(*this);
     if (names.polarity == nullptr)
