@@ -198,12 +198,12 @@ int32_t CAxis::SendRAMtoFlash() {
         return VELA_ERR_VAR_WRITE;
     // The drive does not answer while it writes its flash; poll without pause,
     // the first answer decides.
-    const double start = millisecondClock().nowMs();
+    const double start = millisecondsNow();
     for (;;) {
         double page = 0.0;
         if (link().getVar(kFlashPage, &page) == 0)
             return page == 0.0 ? VELA_OK : VELA_ERR_FLASH_NOT_CONFIRMED;
-        if (millisecondClock().nowMs() - start > kFlashTimeoutMs)
+        if (millisecondsNow() - start > kFlashTimeoutMs)
             return VELA_ERR_TIMEOUT;
     }
 }

@@ -41,7 +41,7 @@ void pause(uint32_t milliseconds) {
 template <typename Watch>
 int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, Watch&& watch) {
     const double limit = std::max(timeoutMs, kShortestTimeoutMs);
-    const double start = millisecondClock().nowMs();
+    const double start = millisecondsNow();
     pause(firstPauseMs);
     for (;;) {
         if (!isConnected())
@@ -49,7 +49,7 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
         const Poll poll = watch();
         if (poll.failure != VELA_OK)
             return poll.failure;
-        const bool expired = millisecondClock().nowMs() - start > limit;
+        const bool expired = millisecondsNow() - start > limit;
         if (poll.met)
             return expired ? VELA_ERR_TIMEOUT : VELA_OK;
         pause(pauseMs);
