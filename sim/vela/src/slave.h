@@ -97,56 +97,36 @@ public:
     virtual ~DriveBehaviour() = default;
 
     // Before any access of the slave: bring computed variables and states up to nowMs.
-    virtual void update(Slave&, double) {
-    }
+    virtual void update(Slave&, double) {}
     // After a variable (any of BusSetVar, BusSetVarLong, BusSetVarArray) was stored.
-    virtual void varWritten(Slave&, std::string_view, double) {
-    }
+    virtual void varWritten(Slave&, std::string_view, double) {}
     // After a state was stored.
-    virtual void stateWritten(Slave&, std::string_view, double) {
-    }
+    virtual void stateWritten(Slave&, std::string_view, double) {}
     // True when an access of `name` must fail now (e.g. "Vbus" while the drive restarts,
     // "comclrpage" while the flash is busy).
-    virtual bool unavailable(const Slave&, std::string_view, double) const {
-        return false;
-    }
+    virtual bool unavailable(const Slave&, std::string_view, double) const { return false; }
     // BusRunFunction: a task number, -1 for failure, or nullopt when this behaviour
     // does not handle the function (the next one is asked; none: -1).
-    virtual std::optional<int32_t> runFunction(Slave&, std::string_view, double) {
-        return std::nullopt;
-    }
+    virtual std::optional<int32_t> runFunction(Slave&, std::string_view, double) { return std::nullopt; }
     // After a task slot was given to drive function `name` (by whichever behaviour runs the
     // task slots): behaviours whose drive acts on that function start acting here.
-    virtual void functionStarted(Slave&, std::string_view, double) {
-    }
+    virtual void functionStarted(Slave&, std::string_view, double) {}
     // After a task running drive function `name` was killed before its end (BusKillTask):
     // behaviours acting on that function stop acting here.
-    virtual void functionKilled(Slave&, std::string_view, double) {
-    }
+    virtual void functionKilled(Slave&, std::string_view, double) {}
     // BusKillTask: the result, or nullopt when not handled (none: failure).
-    virtual std::optional<int32_t> killTask(Slave&, int32_t, int32_t, int32_t,
-                                            double) {
-        return std::nullopt;
-    }
+    virtual std::optional<int32_t> killTask(Slave&, int32_t, int32_t, int32_t, double) { return std::nullopt; }
     // BusResetDrive.
-    virtual void reset(Slave&, double) {
-    }
+    virtual void reset(Slave&, double) {}
     // The drive cleared its faults and alarms (clear-error, reset): whichever behaviour
     // runs those calls it on every behaviour.
-    virtual void faultsCleared(Slave&, double) {
-    }
+    virtual void faultsCleared(Slave&, double) {}
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
-    virtual std::optional<uint32_t> errorCode(const Slave&, std::string_view) const {
-        return std::nullopt;
-    }
+    virtual std::optional<uint32_t> errorCode(const Slave&, std::string_view) const { return std::nullopt; }
     // BusGetErrorText / BusGetAlarmLogText: the text, nullopt when not handled (none: failure).
     // The network cuts texts to 255 characters.
-    virtual std::optional<std::string> errorText(const Slave&, uint32_t) const {
-        return std::nullopt;
-    }
-    virtual std::optional<std::string> alarmLogText(const Slave&, int32_t) const {
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> errorText(const Slave&, uint32_t) const { return std::nullopt; }
+    virtual std::optional<std::string> alarmLogText(const Slave&, int32_t) const { return std::nullopt; }
 };
 
 }  // namespace vela::sim

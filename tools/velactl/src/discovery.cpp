@@ -78,8 +78,8 @@ void identify(SlaveInfo& slave, double verMdp, BusHandle handle) {
             slave.firmware = static_cast<double>(identity::firmwareNumber(version));
     }
     double motorType = 0.0;
-    if (BusGetVar("X_rotaryType", &motorType, position, handle) == 0 && (motorType == 0.0 || motorType == 1.0 ||
-                                                                          motorType == 2.0))
+    if (BusGetVar("X_rotaryType", &motorType, position, handle) == 0 &&
+        (motorType == 0.0 || motorType == 1.0 || motorType == 2.0))
         slave.motorType = static_cast<int>(motorType);
 }
 

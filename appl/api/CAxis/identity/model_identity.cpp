@@ -10,10 +10,8 @@ namespace {
 
 // Drives of the K5 family and the I/O module carry their tag in page 6, the M3 in page 7.
 constexpr ModelIdentity kIdentities[] = {
-    {VELA_MODEL_K5, "page6[16262]", "selva", 0, 0},
-    {VELA_MODEL_K6, "page6[16262]", "k6", 0, 0},
-    {VELA_MODEL_K5R, "page6[16262]", "K5R", 0, 0},
-    {VELA_MODEL_RUNE, "page6[16262]", "RUNE", 0, 0},
+    {VELA_MODEL_K5, "page6[16262]", "selva", 0, 0},       {VELA_MODEL_K6, "page6[16262]", "k6", 0, 0},
+    {VELA_MODEL_K5R, "page6[16262]", "K5R", 0, 0},        {VELA_MODEL_RUNE, "page6[16262]", "RUNE", 0, 0},
     {VELA_MODEL_M3, "page7[8]", "V8QXT", 102512, 102512},
 };
 

@@ -68,9 +68,9 @@ bool tagMatches(const CAxis& axis, const SlaveLink& slave) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
             const std::string bytes = identity::tagBytes(words);
             const std::string read(bytes.c_str());
-            return "slave " + decimal(slave.slave()) + " of axis " + quoted(axis.name) + " (" + vela_model_name(axis.model) +
-                   ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
-                   quoted(expected.tag) + " expected";
+            return "slave " + decimal(slave.slave()) + " of axis " + quoted(axis.name) + " (" +
+                   vela_model_name(axis.model) + ") reads type tag " + quoted(read) + " from " +
+                   quoted(expected.tagVariable) + ", " + quoted(expected.tag) + " expected";
         });
     }
     return matches;

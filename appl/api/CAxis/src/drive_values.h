@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 namespace vela {
 
 // Rounding of values sent to integer parameters of M3 drives: nearest, halves away from zero.

@@ -18,32 +18,32 @@ namespace {
 // A deliberate copy lives in sim/vela/src/drive_faults.cpp: the simulator never borrows these tables.
 // The fault states by bit number; each model row says which bits its model checks.
 constexpr std::array<const char*, 26> kFaultTable{{
-    "X_DRV_OC_FLT",  // bit 0
-    "X_DRV_OV_FLT",  // bit 1
-    "X_pe",  // bit 2
-    "X_Ae_err",  // bit 3
-    "X_tmpovr",  // bit 4
-    "X_mot_discon",  // bit 5
-    "X_Temp_Drv",  // bit 6
-    "X_Temp_Mot",  // bit 7
-    "under_hv",  // bit 8
-    "X_5V_ENC_FAIL",  // bit 9
-    "X_ph_err",  // bit 10
-    "X_Serial_ENC_Err",  // bit 11
+    "X_DRV_OC_FLT",       // bit 0
+    "X_DRV_OV_FLT",       // bit 1
+    "X_pe",               // bit 2
+    "X_Ae_err",           // bit 3
+    "X_tmpovr",           // bit 4
+    "X_mot_discon",       // bit 5
+    "X_Temp_Drv",         // bit 6
+    "X_Temp_Mot",         // bit 7
+    "under_hv",           // bit 8
+    "X_5V_ENC_FAIL",      // bit 9
+    "X_ph_err",           // bit 10
+    "X_Serial_ENC_Err",   // bit 11
     "X_Hall_Sensor_Err",  // bit 12
-    "X_Hall_PH_Err",  // bit 13
-    "X_Cur_Err",  // bit 14
-    "",  // bit 15
-    "X_Hyb_Dev_Err",  // bit 16
-    "X_sto_on",  // bit 17
-    "X_FLT_inconsist",  // bit 18
-    "X_ATOPH",  // bit 19
-    "",  // bit 20
+    "X_Hall_PH_Err",      // bit 13
+    "X_Cur_Err",          // bit 14
+    "",                   // bit 15
+    "X_Hyb_Dev_Err",      // bit 16
+    "X_sto_on",           // bit 17
+    "X_FLT_inconsist",    // bit 18
+    "X_ATOPH",            // bit 19
+    "",                   // bit 20
     "X_DC_Bus_Abnormal",  // bit 21
-    "X_Ecat_Err",  // bit 22
-    "X_HM_Err",  // bit 23
-    "X_Fan_Fault",  // bit 24
-    "X_OL",  // bit 25
+    "X_Ecat_Err",         // bit 22
+    "X_HM_Err",           // bit 23
+    "X_Fan_Fault",        // bit 24
+    "X_OL",               // bit 25
 }};
 
 // The M3 alarm states in reading order; position i is bit i % 32 of word i / 32.

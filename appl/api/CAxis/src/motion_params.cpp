@@ -81,8 +81,9 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
     const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
     const double ms = static_cast<double>(magnitude);
-    const double value = usesM3CommandSet() ? ms * kQuarterMsPerMs
-                                : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
+    const double value = usesM3CommandSet()
+                             ? ms * kQuarterMsPerMs
+                             : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
     return writeResult(link().setVar(motionNames(*this).smoothing, value));
 }
 

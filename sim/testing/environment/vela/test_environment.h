@@ -7,14 +7,14 @@
 #include <stdlib.h>
 
 #ifdef _WIN32
-#ifdef __cplusplus
+#  ifdef __cplusplus
 extern "C" {
-#endif
+#  endif
 
 int setenv(const char* name, const char* value, int overwrite);
 int unsetenv(const char* name);
 
-#ifdef __cplusplus
+#  ifdef __cplusplus
 }
-#endif
+#  endif
 #endif
