@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vela/test_environment.h"
 #include "vela/sim_fixture.h"
 #include "vela/platform.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vela/test_environment.h"
 #include "vela/sim_fixture.h"
 
 namespace vela::simtest {
