@@ -1,6 +1,6 @@
-// Timed events: kept in time order per set of devices and applied at the bus
-// call that first comes at or after their time, with the drives brought up to
-// that time first, through the same operations the control interface uses.
+// Timed events: kept in time order per set of devices and applied when the first
+// bus call at or after their time finds them due, each at its own time: the drive
+// is brought up to that time first, and what the event causes happens there.
 #include "network_events.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ void bringUpToDate(Slave& slave, double nowMs) {
         behaviour->update(slave, nowMs);
 }
 
-// Does what the event says to the devices; false when it could not act (no such slave).
+// Does what the event says to the devices at nowMs; false when it could not act (no such slave).
 bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord& record) {
     if (event.action == EventAction::Link) {
         devices.linkUp = event.value != 0;
@@ -55,6 +55,7 @@ bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord
         record.name = event.name;
         record.state = event.value;
         slave.setState(event.name, event.value);
+        settleAfterOutsideChange(slave, nowMs);
         return true;
     case EventAction::HitLimit:
         record.text = event.value != 0 ? "positive" : "negative";
@@ -80,6 +81,17 @@ std::string_view actionName(EventAction action) {
     return "";
 }
 
+void EventSchedule::addAll(std::vector<NetworkEvent> events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const NetworkEvent& a, const NetworkEvent& b) { return a.atMs < b.atMs; });
+    if (events_.empty() && next_ == 0) {
+        events_ = std::move(events);
+        return;
+    }
+    for (NetworkEvent& event : events)
+        add(std::move(event));
+}
+
 void EventSchedule::add(NetworkEvent event) {
     // Never before an event that already took effect: a late event is simply due.
     const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event.atMs,
@@ -98,16 +110,19 @@ void applyDueEvents(Simulator& sim, double nowMs) {
         return;
     Devices& devices = *sim.lastDevices;
     while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs)) {
+        const double atMs = devices.events.actingTimeMs(*event);
+        devices.events.checked(atMs);
         CallRecord record;
-        record.tMs = nowMs;
+        record.tMs = atMs;
         record.op = "event";
         if (event->slave)
             record.slave = *event->slave;
         record.action = std::string(actionName(event->action));
-        const bool applied = apply(devices, *event, nowMs, record);
+        const bool applied = apply(devices, *event, atMs, record);
         record.result = applied ? 0 : -1;
         sim.log.addEvent(record);
     }
+    devices.events.checked(nowMs);
 }
 
 }  // namespace vela::sim

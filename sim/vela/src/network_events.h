@@ -2,13 +2,18 @@
 // control interface) make happen to the devices at a given time, so a run can
 // rehearse a drive alarm, a pulled cable or a limit switch during operation.
 //
-// The simulator has no thread of its own: events take effect, in time order, at
-// the first bus call at or after their time, before that call is served. Each
-// one is traced as its own line ("op":"event").
+// The simulator has no thread of its own: the first bus call (or control-interface
+// access) at or after an event's time finds it due and, before it is served, brings
+// the drives to the event's own time and applies it there, in time order. A drive
+// thus stops, faults or hits its limit at the event's time however seldom the
+// application calls. Each event is traced as its own line ("op":"event") with its
+// own time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,11 +49,20 @@ public:
 
     // Adds an event; among events of the same time it comes after those already added.
     void add(NetworkEvent event);
+    // Adds many at once (a network file's), sorted once; same order as adding them one by one.
+    void addAll(std::vector<NetworkEvent> events);
+    size_t size() const { return events_.size(); }
     // The next event due at nowMs, taken off the schedule, or nullopt.
     std::optional<NetworkEvent> takeDue(double nowMs);
+    // The clock time at which an event taken now acts: its own, but never before the
+    // drives were last brought up to date (an event added late acts at once).
+    double actingTimeMs(const NetworkEvent& event) const { return std::max(originMs_ + event.atMs, checkedMs_); }
+    // The drives were brought up to nowMs.
+    void checked(double nowMs) { checkedMs_ = std::max(checkedMs_, nowMs); }
 
 private:
     double originMs_ = 0.0;
+    double checkedMs_ = -std::numeric_limits<double>::infinity();
     std::vector<NetworkEvent> events_;  // by time, stable
     size_t next_ = 0;                   // the first one still to take effect
 };
@@ -64,12 +78,20 @@ struct EventsRead {
     std::string error;  // "where:line: key: what"; the events are then empty
 };
 
+// The most entries the events of one network may expand to (repeats written out,
+// one per variable or state): enough for any rehearsal, and a bound on the memory
+// a small file can ask for.
+constexpr size_t kMaxEventEntries = 1000000;
+
 // One event written as the keys of an [[event]] table ("at_ms = 8000\nslave = \"Y\"\n
 // raise_alarm = \"AL024\""), for the control interface; `where` names it in messages.
-EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where);
+// `existing` entries are already on the network's schedule (they count towards the bound).
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where,
+                         size_t existing);
 
 // Applies the events of the last built devices that are due at nowMs, in order,
-// and traces each. Called under the simulator's lock at the start of every bus call.
+// each at its own time, and traces each. Called under the simulator's lock at the
+// start of every bus call and control-interface access of a drive.
 void applyDueEvents(Simulator& sim, double nowMs);
 
 }  // namespace vela::sim

@@ -21,8 +21,8 @@ constexpr const char* kActions =
 
 class EventReader : TomlFields {
 public:
-    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path)
-        : TomlFields(std::move(path)), slaves_(slaves) {}
+    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path, size_t existing = 0)
+        : TomlFields(std::move(path)), slaves_(slaves), existing_(existing) {}
 
     std::vector<NetworkEvent> readAll(const toml::node& node) const {
         const toml::array* list = node.as_array();
@@ -96,6 +96,13 @@ public:
         }
         std::vector<NetworkEvent> actions = readAction(*actionNode, prefix + "." + actionKey, actionKey, slave, event);
         const int64_t repeats = count.value_or(1);
+        // Checked before anything is written out, so that the bound also bounds the memory.
+        const size_t entries = static_cast<size_t>(repeats) * actions.size();
+        if (existing_ + out.size() + entries > kMaxEventEntries)
+            fail(count ? table.get("count")->source() : table.source(), prefix + (count ? ".count" : ""),
+                 "the events of one network expand to at most " + std::to_string(kMaxEventEntries) +
+                     " entries (repeats written out, one per variable or state); this one makes " +
+                     std::to_string(entries) + " more after " + std::to_string(existing_ + out.size()));
         for (int64_t k = 0; k < repeats; ++k) {
             for (NetworkEvent action : actions) {
                 action.atMs += static_cast<double>(k) * everyMs.value_or(0.0);
@@ -218,6 +225,7 @@ private:
     }
 
     const std::vector<SlaveIdentity>& slaves_;
+    size_t existing_;
 };
 
 }  // namespace
@@ -234,11 +242,12 @@ EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIden
     return read;
 }
 
-EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where) {
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where,
+                         size_t existing) {
     EventsRead read;
     try {
         const toml::table table = toml::parse(text, where);
-        EventReader(slaves, where).read(table, "event", read.events);
+        EventReader(slaves, where, existing).read(table, "event", read.events);
     } catch (const toml::parse_error& parseError) {
         std::ostringstream message;
         message << where << ':' << parseError.source().begin.line << ": syntax: " << parseError.description();

@@ -164,6 +164,12 @@ public:
         (void)slave;
         (void)nowMs;
     }
+    // States were changed from outside the drive's own work (a raised fault, a timed
+    // event): a behaviour that looks at states only now and then looks at them now.
+    virtual void statesChanged(Slave& slave, double nowMs) {
+        (void)slave;
+        (void)nowMs;
+    }
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
     virtual std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const {
         (void)slave;
@@ -183,5 +189,15 @@ public:
         return std::nullopt;
     }
 };
+
+// Tells every behaviour that states changed from outside, then brings the drive
+// up to nowMs, so that what the change causes (a servo that drops, an axis that
+// stops) happens at nowMs.
+inline void settleAfterOutsideChange(Slave& slave, double nowMs) {
+    for (auto& behaviour : slave.behaviours)
+        behaviour->statesChanged(slave, nowMs);
+    for (auto& behaviour : slave.behaviours)
+        behaviour->update(slave, nowMs);
+}
 
 }  // namespace vela::sim

@@ -88,6 +88,7 @@ TEST_F(Trace, StringsAreEscaped) {
     ASSERT_NE(open(slaveToml("X", "K5")), 0u);
     const std::string name = std::string("q\"b\\s\nc\x01") + "\xC3\xA9" + "\xFF";
     BusSetVar(name.c_str(), 1, 0, handle_);
+    velasim_flush_trace();
     std::ifstream in(path_);
     std::string first;
     std::string line;
