@@ -1,6 +1,7 @@
 // The simulator's control interface (vela/sim.h). It acts on the open network
 // directly: no bus time, no failure injection, no record.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -280,7 +281,13 @@ VELA_SIM_API(const char*) velasim_last_event_error(void) {
     return sim.lastEventError.c_str();
 }
 
-VELA_SIM_API(void) velasim_advance_ms(double milliseconds) { vela::platform::advanceVirtualClock(milliseconds); }
+VELA_SIM_API(int32_t) velasim_advance_ms(double milliseconds) {
+    // Time only goes forward, by an amount it can hold.
+    if (!std::isfinite(milliseconds) || milliseconds < 0.0)
+        return kFailed;
+    vela::platform::advanceVirtualClock(milliseconds);
+    return 0;
+}
 
 VELA_SIM_API(double) velasim_now_ms(void) { return vela::platform::nowMs(); }
 
