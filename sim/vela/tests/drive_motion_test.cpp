@@ -28,7 +28,7 @@ protected:
         const double target = since + ms;
         velasim_advance_ms(target - velasim_now_ms());
         while (velasim_now_ms() < target)
-            velasim_advance_ms(1e-9);
+            velasim_advance_ms(1e-6);  // the virtual clock counts nanoseconds
     }
 
     // K5 family: enable, wait for ready; the moment of the enable is returned.
