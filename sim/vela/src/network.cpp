@@ -87,7 +87,8 @@ namespace {
 std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description, double nowMs) {
     auto devices = std::make_shared<Devices>();
     devices->events.start(nowMs);
-    devices->events.addAll(std::move(description.events));
+    for (NetworkEvent& event : description.events)
+        devices->events.add(std::move(event));
     devices->path = path;
     devices->text = description.text;
     for (SlaveDescription& entry : description.slaves) {

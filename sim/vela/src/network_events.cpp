@@ -4,6 +4,7 @@
 #include "network_events.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "call_log.h"
 #include "drive_faults.h"
@@ -81,28 +82,28 @@ std::string_view actionName(EventAction action) {
     return "";
 }
 
-void EventSchedule::addAll(std::vector<NetworkEvent> events) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const NetworkEvent& a, const NetworkEvent& b) { return a.atMs < b.atMs; });
-    if (events_.empty() && next_ == 0) {
-        events_ = std::move(events);
-        return;
-    }
-    for (NetworkEvent& event : events)
-        add(std::move(event));
-}
-
 void EventSchedule::add(NetworkEvent event) {
-    // Never before an event that already took effect: a late event is simply due.
-    const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event.atMs,
-                                        [](double atMs, const NetworkEvent& other) { return atMs < other.atMs; });
-    events_.insert(place, std::move(event));
+    entryCount_ += static_cast<size_t>(std::max<int64_t>(event.count, 1));
+    queue_.push_back(Next{event.atMs, sources_.size()});
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    sources_.push_back(Source{std::move(event), 0});
 }
 
 std::optional<NetworkEvent> EventSchedule::takeDue(double nowMs) {
-    if (next_ >= events_.size() || originMs_ + events_[next_].atMs > nowMs)
+    if (queue_.empty() || originMs_ + queue_.front().atMs > nowMs)
         return std::nullopt;
-    return events_[next_++];
+    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
+    const Next due = queue_.back();
+    queue_.pop_back();
+    Source& source = sources_[due.source];
+    NetworkEvent taken = source.event;
+    taken.atMs = due.atMs;
+    taken.count = 1;
+    if (++source.taken < source.event.count) {
+        queue_.push_back(Next{source.event.atMs + static_cast<double>(source.taken) * source.event.everyMs, due.source});
+        std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    }
+    return taken;
 }
 
 void applyDueEvents(Simulator& sim, double nowMs) {

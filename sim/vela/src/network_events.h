@@ -38,21 +38,28 @@ struct NetworkEvent {
     // set_state: the state's value; link and answers: 1 up / true, 0 down / false;
     // hit_limit: 1 positive side, 0 negative side.
     int32_t value = 0;
+    // Repeats: `count` times in all, `everyMs` apart (kept as one entry, taken one by one).
+    double everyMs = 0.0;
+    int64_t count = 1;
 };
 
-// The events of one set of devices, in the order they take effect.
+// The events of one set of devices, in the order they take effect: by time, and
+// events of the same time in the order they were added. A repeating event stays
+// one entry that hands out its repeats in turn, so a file asking for many
+// repeats opens at once.
 class EventSchedule {
 public:
     // The clock time from which the events count (the open that built the devices).
     void start(double originMs) { originMs_ = originMs; }
     double originMs() const { return originMs_; }
 
-    // Adds an event; among events of the same time it comes after those already added.
+    // Adds an event (with its repeats); among events of the same time it comes after
+    // those already added.
     void add(NetworkEvent event);
-    // Adds many at once (a network file's), sorted once; same order as adding them one by one.
-    void addAll(std::vector<NetworkEvent> events);
-    size_t size() const { return events_.size(); }
-    // The next event due at nowMs, taken off the schedule, or nullopt.
+    // Every repeat of every event added, taken or not (what the bound on entries counts).
+    size_t size() const { return entryCount_; }
+    // The next event due at nowMs (a single repeat, its own time in atMs), taken off
+    // the schedule, or nullopt.
     std::optional<NetworkEvent> takeDue(double nowMs);
     // The clock time at which an event taken now acts: its own, but never before the
     // drives were last brought up to date (an event added late acts at once).
@@ -61,10 +68,24 @@ public:
     void checked(double nowMs) { checkedMs_ = std::max(checkedMs_, nowMs); }
 
 private:
+    struct Source {
+        NetworkEvent event;
+        int64_t taken = 0;
+    };
+    // The next repeat of a source: its time and the order the source was added in.
+    struct Next {
+        double atMs;
+        size_t source;
+        bool operator>(const Next& other) const {
+            return atMs != other.atMs ? atMs > other.atMs : source > other.source;
+        }
+    };
+
     double originMs_ = 0.0;
     double checkedMs_ = -std::numeric_limits<double>::infinity();
-    std::vector<NetworkEvent> events_;  // by time, stable
-    size_t next_ = 0;                   // the first one still to take effect
+    std::vector<Source> sources_;  // in the order added
+    std::vector<Next> queue_;      // a heap, soonest on top
+    size_t entryCount_ = 0;
 };
 
 // A slave as an event may name it: by its name or its position.

@@ -14,7 +14,7 @@
 namespace {
 
 std::atomic<bool> failLargeAllocations{false};
-// Larger than anything but the written-out events of a big file.
+// Larger than anything but the events of a big file.
 constexpr std::size_t kLarge = 256 * 1024;
 
 void* allocate(std::size_t size) {
@@ -40,13 +40,20 @@ namespace {
 using vela::testing::SimTest;
 using vela::testing::slaveToml;
 
+// Five thousand events, each a table of its own.
+std::string manyEvents() {
+    std::string text = slaveToml("X", "K5");
+    for (int i = 0; i < 5000; ++i)
+        text += "[[event]]\nat_ms = " + std::to_string(5000 - i) + "\nslave = 0\nanswers = true\n";
+    return text;
+}
+
 TEST_F(SimTest, RunningOutOfMemoryDuringTheOpenIsReportedLikeABadFile) {
     ASSERT_NE(open(slaveToml("X", "K5")), 0u);
     ASSERT_EQ(velasim_slave_count(), 1);
     ::testing::internal::CaptureStderr();
     failLargeAllocations = true;
-    const BusHandle handle =
-        open(slaveToml("X", "K5") + "[[event]]\nat_ms = 0\nslave = 0\nevery_ms = 1\ncount = 100000\nanswers = true\n");
+    const BusHandle handle = open(manyEvents());
     failLargeAllocations = false;
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(handle, 0u);
@@ -56,9 +63,7 @@ TEST_F(SimTest, RunningOutOfMemoryDuringTheOpenIsReportedLikeABadFile) {
     EXPECT_NE(printed.find("vela: " + message), std::string::npos) << printed;
     // Memory back, the same file opens whole.
     velasim_forget_devices();
-    ASSERT_NE(open(slaveToml("X", "K5") + "[[event]]\nat_ms = 0\nslave = 0\nevery_ms = 1\ncount = 100000\n"
-                                          "answers = true\n"),
-              0u);
+    ASSERT_NE(open(manyEvents()), 0u);
     EXPECT_STREQ(velasim_last_load_error(), "");
     EXPECT_EQ(velasim_slave_count(), 1);
 }
