@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+# The simulator's live view (docs/view.md): its HTTP server and JSON, and the browser its tests drive.
+packages+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 # velactl, the Python package `vela` with its plots and tests, and its offline install into a venv.
 packages+=(libcli11-dev python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 for group in "$@"; do

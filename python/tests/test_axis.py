@@ -57,7 +57,7 @@ def test_flags_are_bool_and_out_parameters_are_returned(vela_network):
         assert x.is_ready() is True
         assert x.is_hw_limit() == (False, False)
         # the default software limits, +-10000000 counts, in degrees
-        assert x.get_sw_limit_pos() == pytest.approx((360000.0, -360000.0))
+        assert x.get_sw_limit_pos() == pytest.approx((-360000.0, 360000.0))
         assert (x.slave_id(), x.axis_name()) == (0, "X")
         assert vela.slave_amount() == 2
 

@@ -1,4 +1,5 @@
 """vela.sim: network files from Python data, virtual time, recorded calls, traces."""
+import os
 import tomllib
 
 import pytest
@@ -58,3 +59,25 @@ def test_read_trace_names_a_bad_line(tmp_path):
     trace.write_text('{"t_ms":1,"op":"BusInitialise","result":0}\nnot json\n')
     with pytest.raises(ValueError, match="trace.jsonl:2"):
         sim.read_trace(trace)
+
+
+def _fresh_python(code):
+    """Runs code in a new interpreter (the libraries loaded afresh), without virtual time set."""
+    import subprocess
+    import sys
+
+    environment = {key: value for key, value in os.environ.items() if key != "VELA_VIRTUAL_CLOCK"}
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60)
+
+
+def test_clock_calls_are_typed_from_the_first_call():
+    done = _fresh_python("import vela.sim as s; s.use_virtual_clock(); s.advance_ms(1234.5); print(repr(s.now_ms()))")
+    assert done.returncode == 0, done.stderr
+    assert float(done.stdout) == pytest.approx(1234.5, abs=1.0)
+
+
+def test_virtual_clock_after_the_real_clock_ran_raises():
+    # The real clock has run once something read it; a connect does that first.
+    done = _fresh_python("import vela.sim as s; s.now_ms(); s.use_virtual_clock()")
+    assert done.returncode != 0
+    assert "RuntimeError: vela: the clock is already running on real time" in done.stderr

@@ -12,8 +12,11 @@
 See ``vela.sim`` for simulated networks, ``python -m vela.plot`` for plots of
 a trace and the ``vela_network`` pytest fixture (``vela.pytest_plugin``).
 """
+__version__ = "2.1.7.0"  # the project's version; a test holds it to CMakeLists.txt
+
 from .axis import (
     Axis,
+    Limits,
     Model,
     Unit,
     com_success,
@@ -34,9 +37,14 @@ from .results import (
     BadArgumentError,
     ConnectError,
     DriveAccessError,
+    DriveFaultError,
+    LimitSwitchError,
+    MotionError,
     NotAvailableError,
     NotConnectedError,
     NotHomedError,
+    NotInPositionError,
+    ServoOffError,
     UnknownStateError,
     VelaError,
     WaitTimeoutError,
@@ -46,9 +54,10 @@ from .results import (
 )
 
 __all__ = [
-    "Axis", "Model", "Unit", "com_success", "connect", "connect_by_adapter", "connect_lumabus", "disconnect",
+    "__version__", "Axis", "Limits", "Model", "Unit", "com_success", "connect", "connect_by_adapter", "connect_lumabus", "disconnect",
     "library", "network_adapters", "reconnect", "set_callback_states", "set_communication_par", "slave_amount",
     "version", "AxisNotFoundError", "BadArgumentError", "ConnectError", "DriveAccessError", "NotAvailableError",
     "NotConnectedError", "NotHomedError", "UnknownStateError", "VelaError", "WaitTimeoutError", "WrongModelError",
-    "result_name", "result_text",
+    "result_name", "result_text", "MotionError", "ServoOffError", "DriveFaultError", "LimitSwitchError",
+    "NotInPositionError",
 ]

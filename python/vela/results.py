@@ -14,7 +14,7 @@ RESULTS: Dict[int, Tuple[str, str]] = {
     3: ("VELA_ERR_UNIT_TYPE", "The axis's unit choice is neither 0 nor 1"),
     4: ("VELA_ERR_WRONG_MODEL", "The device is not of the axis's model, or the model lacks the operation"),
     5: ("VELA_ERR_ROOT_FOLDER", "The root-folder choice is neither 0 nor 1 (connect)"),
-    6: ("VELA_ERR_BAD_ARGUMENT", "A required pointer is null or an index is out of range"),
+    6: ("VELA_ERR_BAD_ARGUMENT", "A required pointer is null, a number not finite, or an index out of range"),
     10: ("VELA_ERR_NOT_CONNECTED", "The network is not connected, or the binding is out of date"),
     11: ("VELA_ERR_NO_SLAVES", "Connect: no slave answered"),
     12: ("VELA_ERR_DUPLICATE_NAME", "Connect: two slaves carry the same name"),
@@ -66,22 +66,69 @@ class VelaError(Exception):
         operation: the exported function that answered it (``"VELA_ConnectLumabus"``).
     """
 
-    def __init__(self, code: int, operation: Optional[str] = None) -> None:
+    def __init__(self, code: int, operation: Optional[str] = None, subject: Optional[str] = None,
+                 cause: Optional[str] = None) -> None:
         self.code = code
         self.name = result_name(code)
         self.text = result_text(code)
         self.operation = operation
-        where = f"{operation}: " if operation else ""
-        super().__init__(f"{where}{self.name} ({code}): {self.text}")
+        self.subject = subject
+        self.cause = cause
+        where = " ".join(part for part in (operation, subject) if part)
+        because = f": {cause}" if cause else ""
+        super().__init__(f"{where + ': ' if where else ''}{self.name} ({code}): {self.text}{because}")
 
     @staticmethod
-    def for_code(code: int, operation: Optional[str] = None) -> "VelaError":
+    def for_code(code: int, operation: Optional[str] = None, subject: Optional[str] = None,
+                 cause: Optional[str] = None) -> "VelaError":
         """The exception for a code: its own subclass where there is one, else VelaError."""
-        return _CLASSES.get(code, VelaError)(code, operation)
+        return _CLASSES.get(code, VelaError)(code, operation, subject, cause)
+
+
+class MotionError(VelaError):
+    """A command that waits did not do what was asked: the axis stands elsewhere.
+
+    The text says what happened, where the axis stands and why, e.g.
+    ``move X 90: stopped at 5906.281 deg of 36000: alarm AL024 (overload)``.
+
+    Attributes:
+        code: the library's result code behind it, or 0 when every call succeeded
+            and the outcome itself was wrong.
+        position: where the axis stood when the failure was seen (None when unknown).
+        reason: why, in words (``"the servo is off"``).
+    """
+
+    def __init__(self, message: str, reason: str, position: Optional[float] = None, code: int = 0,
+                 operation: Optional[str] = None) -> None:
+        Exception.__init__(self, message)
+        self.code = code
+        self.name = result_name(code) if code else ""
+        self.text = message
+        self.operation = operation
+        self.subject = None
+        self.cause = reason
+        self.reason = reason
+        self.position = position
+
+
+class ServoOffError(MotionError):
+    """A motion was refused or ended because the servo is not ready."""
+
+
+class DriveFaultError(MotionError):
+    """The drive reports a fault or an alarm after the command."""
+
+
+class LimitSwitchError(MotionError):
+    """A hardware limit switch is on after the command."""
+
+
+class NotInPositionError(MotionError):
+    """The axis stands outside the in-position width of its target, or the wait ran out."""
 
 
 class BadArgumentError(VelaError):
-    """6: a required pointer is null or an index is out of range."""
+    """6: a required pointer is null, a number not finite, or an index out of range."""
 
 
 class WrongModelError(VelaError):
@@ -140,7 +187,7 @@ _CLASSES: Dict[int, Type[VelaError]] = {
 }
 
 
-def check(code: int, operation: str) -> None:
-    """Raises the VelaError of code unless it is 0."""
+def check(code: int, operation: str, subject: Optional[str] = None) -> None:
+    """Raises the VelaError of code unless it is 0; subject names what the call was about."""
     if code != 0:
-        raise VelaError.for_code(code, operation)
+        raise VelaError.for_code(code, operation, subject)

@@ -22,6 +22,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any, Dict, Iterator, List, Mapping, Optional, Sequence, Union
 
+from . import _arguments as arg
 from ._library import LIBRARIES
 
 Slave = Mapping[str, Any]
@@ -135,20 +136,32 @@ def use_virtual_clock() -> None:
     The libraries read the setting once, so this must come before the first
     connect or wait; afterwards it raises RuntimeError if it is too late.
     """
+    before = os.environ.get("VELA_VIRTUAL_CLOCK")
     os.environ["VELA_VIRTUAL_CLOCK"] = "1"
-    if LIBRARIES.loaded and not LIBRARIES.virtual_clock_at_load and now_ms() > 0.0:
+    if LIBRARIES.loaded and not LIBRARIES.virtual_clock_at_load and not _clock_is_virtual():
+        if before is None:
+            os.environ.pop("VELA_VIRTUAL_CLOCK")
+        else:
+            os.environ["VELA_VIRTUAL_CLOCK"] = before
         raise RuntimeError("vela: the clock is already running on real time; "
                            "set VELA_VIRTUAL_CLOCK=1 before the first connect or wait")
 
 
+def _clock_is_virtual() -> bool:
+    """Whether the loaded libraries run on virtual time: only there does a second pass at once."""
+    before = now_ms()
+    advance_ms(1000.0)
+    return now_ms() - before >= 1000.0
+
+
 def advance_ms(milliseconds: float) -> None:
     """Moves virtual time forward (no effect on the real clock)."""
-    LIBRARIES.sim.velasim_advance_ms(ctypes.c_double(milliseconds))
+    _sim().velasim_advance_ms(arg.number(milliseconds, "milliseconds"))
 
 
 def now_ms() -> float:
     """The simulator's current time in milliseconds."""
-    return float(LIBRARIES.sim.velasim_now_ms())
+    return float(_sim().velasim_now_ms())
 
 
 # --- the open network -------------------------------------------------------------------

@@ -6,49 +6,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "log_file.h"
 
 namespace vela::platform {
 namespace {
 
 // The open log file and the VELA_LOG value it was opened for. A changed value
-// closes it and opens the new one; a file that cannot be opened is reported once.
+// closes it and opens the new one; a file that cannot be opened is reported once,
+// on standard error, and its lines are dropped.
 class LogDestination {
 public:
-    ~LogDestination() { close(); }
-
     void write(const char* setting, const std::string& line) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (std::strcmp(setting, "stderr") == 0) {
-            std::fputs(line.c_str(), stderr);
-            std::fflush(stderr);
+            writeStandardError(line);
             return;
         }
         if (setting != path_) {
-            close();
+            file_.reset();
             path_ = setting;
-            file_ = std::fopen(setting, "a");
+            std::string why;
+            file_ = openLogFile(setting, why);
             if (file_ == nullptr)
-                std::fprintf(stderr, "vela: cannot open the log file %s (VELA_LOG)\n", setting);
+                writeStandardError("vela: cannot open the log file " + path_ + " (VELA_LOG): " + why + "\n");
         }
-        if (file_ != nullptr) {
-            std::fputs(line.c_str(), file_);
-            std::fflush(file_);
-        }
+        if (file_ != nullptr)
+            file_->write(line);
     }
 
 private:
-    void close() {
-        if (file_ != nullptr)
-            std::fclose(file_);
-        file_ = nullptr;
-        path_.clear();
-    }
-
     std::mutex mutex_;
     std::string path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<LogFile> file_;
 };
 
 LogDestination& destination() {

@@ -74,7 +74,8 @@ TEST(Log, FileThatCannotBeOpenedIsReportedOnStandardError) {
     const ScopedEnvironment log("VELA_LOG", path);
     testing::internal::CaptureStderr();
     platform::logLine("axis", "lost");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vela: cannot open the log file " + path + " (VELA_LOG)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vela: cannot open the log file " + path + " (VELA_LOG): No such file or directory\n");
 }
 
 TEST(Log, ChangedSettingMovesToTheNewFile) {

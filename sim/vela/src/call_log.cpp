@@ -1,5 +1,6 @@
 #include "call_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -328,6 +329,7 @@ void CallLog::flushTrace() { trace_->flush(); }
 void CallLog::add(CallRecord call) {
     if (tracing())
         trace_->write(traceLine(call));
+    remember(call);
     if (recording_)
         records_.push_back(std::move(call));
 }
@@ -335,11 +337,38 @@ void CallLog::add(CallRecord call) {
 void CallLog::addEvent(const CallRecord& event) {
     if (tracing())
         trace_->write(traceLine(event));
+    remember(event);
 }
 
 void CallLog::addMotion(const MotionRecord& motion) {
     if (tracing())
         trace_->write(motionLine(motion));
+}
+
+void CallLog::keepRecent(size_t count) {
+    recent_ = recent();
+    if (recent_.size() > count)
+        recent_.erase(recent_.begin(), recent_.end() - static_cast<std::ptrdiff_t>(count));
+    recentCount_ = count;
+    recentNext_ = recent_.size() % std::max<size_t>(count, 1);
+}
+
+std::vector<CallRecord> CallLog::recent() const {
+    if (recent_.size() < recentCount_)
+        return recent_;
+    std::vector<CallRecord> ordered(recent_.begin() + static_cast<std::ptrdiff_t>(recentNext_), recent_.end());
+    ordered.insert(ordered.end(), recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(recentNext_));
+    return ordered;
+}
+
+void CallLog::remember(const CallRecord& call) {
+    if (recentCount_ == 0)
+        return;
+    if (recent_.size() < recentCount_)
+        recent_.push_back(call);
+    else
+        recent_[recentNext_] = call;
+    recentNext_ = (recentNext_ + 1) % recentCount_;
 }
 
 void CallLog::setRecording(bool on) {

@@ -79,6 +79,11 @@ public:
     // Writes the buffered lines to the file now (the network closes).
     void flushTrace();
 
+    // Keeps the last `count` calls and events for the live view (0: none, the default).
+    void keepRecent(size_t count);
+    // The kept calls and events, oldest first.
+    std::vector<CallRecord> recent() const;
+
     // Starting clears the record; stopping keeps it readable but adds nothing more.
     void setRecording(bool on);
     size_t count() const { return records_.size(); }
@@ -87,11 +92,17 @@ public:
     void clear() { records_.clear(); }
 
 private:
+    void remember(const CallRecord& call);
+
     bool recording_ = false;
     // A deque: records never move, so pointers handed out stay valid until cleared.
     std::deque<CallRecord> records_;
     // Shared with the writer's flushing thread, which may outlive the log at process end.
     std::shared_ptr<TraceWriter> trace_;
+    // A ring: a slot is assigned over, so a kept call costs no allocation once the ring is full.
+    std::vector<CallRecord> recent_;
+    size_t recentCount_ = 0;
+    size_t recentNext_ = 0;
 };
 
 }  // namespace vela::sim

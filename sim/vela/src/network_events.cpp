@@ -100,10 +100,23 @@ std::optional<NetworkEvent> EventSchedule::takeDue(double nowMs) {
     taken.atMs = due.atMs;
     taken.count = 1;
     if (++source.taken < source.event.count) {
-        queue_.push_back(Next{source.event.atMs + static_cast<double>(source.taken) * source.event.everyMs, due.source});
+        queue_.push_back(
+            Next{source.event.atMs + static_cast<double>(source.taken) * source.event.everyMs, due.source});
         std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
     }
     return taken;
+}
+
+void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs) {
+    CallRecord record;
+    record.tMs = nowMs;
+    record.op = "event";
+    if (event.slave)
+        record.slave = *event.slave;
+    record.action = std::string(actionName(event.action));
+    const bool applied = apply(devices, event, nowMs, record);
+    record.result = applied ? 0 : -1;
+    sim.log.addEvent(record);
 }
 
 void applyDueEvents(Simulator& sim, double nowMs) {
@@ -113,15 +126,7 @@ void applyDueEvents(Simulator& sim, double nowMs) {
     while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs)) {
         const double atMs = devices.events.actingTimeMs(*event);
         devices.events.checked(atMs);
-        CallRecord record;
-        record.tMs = atMs;
-        record.op = "event";
-        if (event->slave)
-            record.slave = *event->slave;
-        record.action = std::string(actionName(event->action));
-        const bool applied = apply(devices, *event, atMs, record);
-        record.result = applied ? 0 : -1;
-        sim.log.addEvent(record);
+        applyEvent(sim, devices, *event, atMs);
     }
     devices.events.checked(nowMs);
 }

@@ -22,6 +22,7 @@
 namespace vela::sim {
 
 struct Simulator;
+struct Devices;
 
 enum class EventAction { RaiseFault, RaiseAlarm, ClearFaults, Link, Answers, SetVar, SetState, HitLimit };
 
@@ -108,7 +109,11 @@ constexpr size_t kMaxEventEntries = 1000000;
 // raise_alarm = \"AL024\""), for the control interface; `where` names it in messages.
 // `existing` entries are already on the network's schedule (they count towards the bound).
 EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where,
-                         size_t existing);
+                         size_t existing = 0);
+
+// Applies one event to `devices` at nowMs and traces it as an event line.
+// Called under the simulator's lock.
+void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs);
 
 // Applies the events of the last built devices that are due at nowMs, in order,
 // each at its own time, and traces each. Called under the simulator's lock at the

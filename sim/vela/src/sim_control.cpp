@@ -264,8 +264,8 @@ VELA_SIM_API(int32_t) velasim_add_event(const char* event) {
         std::vector<vela::sim::SlaveIdentity> slaves;
         for (const auto& slave : sim.network->slaves())
             slaves.push_back({slave->name, slave->model});
-        vela::sim::EventsRead read = vela::sim::readEventText(event, slaves, "velasim_add_event",
-                                                                     sim.network->devices->events.size());
+        vela::sim::EventsRead read =
+            vela::sim::readEventText(event, slaves, "velasim_add_event", sim.network->devices->events.size());
         sim.lastEventError = read.error;
         if (!read.error.empty())
             return kFailed;

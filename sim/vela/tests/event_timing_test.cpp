@@ -36,8 +36,8 @@ protected:
         const EventCase& c = GetParam();
         velasim_forget_devices();
         const std::string model = c.model;
-        if (open(slaveToml("X", model) + "[[event]]\nat_ms = " + std::to_string(kEventMs) + "\nslave = 0\n" +
-                 c.event + "\n") == 0u)
+        if (open(slaveToml("X", model) + "[[event]]\nat_ms = " + std::to_string(kEventMs) + "\nslave = 0\n" + c.event +
+                 "\n") == 0u)
             ADD_FAILURE() << velasim_last_load_error();
         openedMs_ = velasim_now_ms();
         if (model == "M3")
@@ -77,26 +77,22 @@ TEST_P(EventTiming, RestPositionDoesNotDependOnPolling) {
         EXPECT_GT(quiet, jogged * 0.9) << "the jog goes on through the event";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EventTiming,
-                         ::testing::Values(EventCase{"K5", "raise_fault = \"X_pe\"", true},
-                                           EventCase{"K6", "raise_fault = \"X_OL\"", true},
-                                           EventCase{"K5R", "raise_fault = \"X_sto_on\"", true},
-                                           EventCase{"K5", "set_state = { X_Cur_Err = 1 }", true},
-                                           EventCase{"M3", "raise_alarm = \"AL024\"", true},
-                                           EventCase{"M3", "raise_fault = \"AL510\"", true},
-                                           EventCase{"K5", "hit_limit = \"positive\"", true},
-                                           EventCase{"K6", "hit_limit = \"positive\"", true},
-                                           EventCase{"K5R", "hit_limit = \"positive\"", true},
-                                           EventCase{"M3", "hit_limit = \"positive\"", true},
-                                           EventCase{"K5", "answers = false", false},
-                                           EventCase{"M3", "answers = false", false}),
-                         [](const ::testing::TestParamInfo<EventCase>& param) {
-                             std::string name = std::string(param.param.model) + "_" + param.param.event;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name + "_" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Models, EventTiming,
+    ::testing::Values(
+        EventCase{"K5", "raise_fault = \"X_pe\"", true}, EventCase{"K6", "raise_fault = \"X_OL\"", true},
+        EventCase{"K5R", "raise_fault = \"X_sto_on\"", true}, EventCase{"K5", "set_state = { X_Cur_Err = 1 }", true},
+        EventCase{"M3", "raise_alarm = \"AL024\"", true}, EventCase{"M3", "raise_fault = \"AL510\"", true},
+        EventCase{"K5", "hit_limit = \"positive\"", true}, EventCase{"K6", "hit_limit = \"positive\"", true},
+        EventCase{"K5R", "hit_limit = \"positive\"", true}, EventCase{"M3", "hit_limit = \"positive\"", true},
+        EventCase{"K5", "answers = false", false}, EventCase{"M3", "answers = false", false}),
+    [](const ::testing::TestParamInfo<EventCase>& param) {
+        std::string name = std::string(param.param.model) + "_" + param.param.event;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name + "_" + std::to_string(param.index);
+    });
 
 // The link belongs to the network, not a slave: a cable pulled during the jog and
 // put back leaves the drive jogging on, wherever the application looked.

@@ -9,7 +9,8 @@
 
 namespace CLI {
 class App;
-}
+class ParseError;
+}  // namespace CLI
 
 namespace velactl {
 
@@ -37,6 +38,11 @@ struct Command {
 // Adds every subcommand to app, storing what is parsed into command. Inside a
 // script (`run`) the subcommand `run` itself is not offered.
 void addSubcommands(CLI::App& app, Command& command, bool inScript);
+// The known subcommand nearest to word, for "did you mean".
+std::string nearestSubcommand(const CLI::App& app, const std::string& word);
+bool isSubcommand(const CLI::App& app, const std::string& word);
+// The message of a parse error; extra words are listed in the order given.
+std::string parseErrorText(const CLI::App& app, const CLI::ParseError& error);
 // The name of the subcommand app parsed.
 std::string parsedSubcommand(const CLI::App& app);
 // Whether the subcommand works on axes and so needs a connected network.

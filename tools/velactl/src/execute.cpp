@@ -1,14 +1,18 @@
 #include "execute.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "outcome.h"
 #include "platform_env.h"
 #include "progress.h"
 #include "vela/axis.h"
+#include "vela/sim.h"
 #include "vela/version.h"
 
 namespace velactl {
@@ -16,6 +20,10 @@ namespace {
 
 constexpr uint32_t kServoTimeoutMs = 5000;
 constexpr uint32_t kHomeTimeoutMs = 60000;
+constexpr uint32_t kStopTimeoutMs = 60000;
+// The library's waits cannot be cancelled; velactl waits in slices of this
+// length so that an interrupt is seen while the drive moves.
+constexpr uint32_t kWaitSliceMs = 100;
 constexpr int kHighestPoint = 32;
 constexpr auto kWatchPeriod = std::chrono::milliseconds(100);
 
@@ -28,9 +36,19 @@ struct Context {
     const char* unit;
 
     Record record() const { return Record().add("command", command.name).add("axis", axisName); }
-    std::string what() const { return command.name + " " + axisName; }
+    std::string what() const {
+        if (command.name == "move")
+            return "move " + axisName + " " + displayNumber(command.position);
+        if (command.name == "servo" || command.name == "jog")
+            return command.name + " " + axisName + " " + command.action;
+        return command.name + " " + axisName;
+    }
     bool fail(int32_t code) const {
         session.output().failure(what(), record(), code);
+        return false;
+    }
+    bool refuse(const std::string& why) const {
+        session.output().error(what() + ": refused: " + why, record().add("refused", why));
         return false;
     }
     // A command that prints nothing as text still answers in JSON.
@@ -54,6 +72,12 @@ double profileSeconds(double distance, double vel, double acc, double dec) {
     return peak / acc + peak / dec;
 }
 
+std::string displayNumberFixed(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
 bool reportPosition(const Context& context) {
     double position = 0.0;
     const int32_t result = VELA_GetFeedbackPos(context.setup.handle, &position);
@@ -63,6 +87,50 @@ bool reportPosition(const Context& context) {
         context.record().add("result", int32_t{VELA_OK}).add("position", position).add("unit", context.unit),
         [&] { std::printf("%s at %.3f %s\n", context.axisName.c_str(), position, context.unit); });
     return true;
+}
+
+// Waits with the library's wait in slices, until it ends, the time-out has
+// passed, or an interrupt came.
+int32_t waitInSlices(int32_t(VELA_CALL* wait)(AxisHandle, uint32_t), AxisHandle axis, uint32_t timeoutMs) {
+    uint64_t waited = 0;
+    for (;;) {
+        const auto slice = static_cast<uint32_t>(std::min<uint64_t>(kWaitSliceMs, timeoutMs - waited));
+        const int32_t result = wait(axis, slice);
+        waited += slice;
+        if (result != VELA_ERR_TIMEOUT || interrupted() || waited >= timeoutMs)
+            return result;
+    }
+}
+
+enum class OnSuccess { ReportPosition, Quiet };
+
+// After a wait: on success prints where the axis stands (or nothing), else one
+// line saying what happened, where the axis stands and why.
+bool checkOutcome(const Context& c, int32_t waitResult, std::optional<std::string> why,
+                  const std::optional<double>& target, OnSuccess onSuccess = OnSuccess::ReportPosition) {
+    if (interrupted())
+        return false;
+    if (!why && waitResult == VELA_OK)
+        return onSuccess == OnSuccess::ReportPosition ? reportPosition(c) : c.done();
+    if (!why)
+        return c.fail(waitResult);
+    double position = 0.0;
+    Record record = c.record();
+    std::string message = c.what() + ": ";
+    if (VELA_GetFeedbackPos(c.setup.handle, &position) == VELA_OK) {
+        message += (waitResult == VELA_OK ? "stopped at " : "at ") + displayNumberFixed(position) + " " + c.unit;
+        record.add("position", position).add("unit", c.unit);
+    } else {
+        message += "position unknown";
+    }
+    if (target) {
+        message += " of " + displayNumber(*target);
+        record.add("target", *target);
+    }
+    if (waitResult == VELA_ERR_TIMEOUT)
+        message += " (timed out)";
+    c.session.output().error(message + ": " + *why, record.add("why", *why));
+    return false;
 }
 
 bool info(const Context& c) {
@@ -114,16 +182,16 @@ bool info(const Context& c) {
             std::printf(", motor %s", motorTypeName(static_cast<int>(motorType)));
         std::printf("\n");
         if (hasScale)
-            std::printf("%-16s %s\n", scaleVariable, formatNumber(scale).c_str());
-        std::printf("%-16s %s %s/s\n", "velocity", formatNumber(vel).c_str(), c.unit);
-        std::printf("%-16s %s %s/s2\n", "acceleration", formatNumber(acc).c_str(), c.unit);
-        std::printf("%-16s %s %s/s2\n", "deceleration", formatNumber(dec).c_str(), c.unit);
-        std::printf("%-16s %s %s/s2\n", "kill dec.", formatNumber(decKill).c_str(), c.unit);
+            std::printf("%-16s %s\n", scaleVariable, displayNumber(scale).c_str());
+        std::printf("%-16s %s %s/s\n", "velocity", displayNumber(vel).c_str(), c.unit);
+        std::printf("%-16s %s %s/s2\n", "acceleration", displayNumber(acc).c_str(), c.unit);
+        std::printf("%-16s %s %s/s2\n", "deceleration", displayNumber(dec).c_str(), c.unit);
+        std::printf("%-16s %s %s/s2\n", "kill dec.", displayNumber(decKill).c_str(), c.unit);
         std::printf("%-16s %d ms\n", "smoothing", static_cast<int>(smooth));
-        std::printf("%-16s %s %s\n", "in-pos. width", formatNumber(width).c_str(), c.unit);
+        std::printf("%-16s %s %s\n", "in-pos. width", displayNumber(width).c_str(), c.unit);
         if (hasLimits)
-            std::printf("%-16s %s .. %s %s (%s)\n", "software limits", formatNumber(lower).c_str(),
-                        formatNumber(upper).c_str(), c.unit, limitsOn != 0 ? "on" : "off");
+            std::printf("%-16s %s .. %s %s (%s)\n", "software limits", displayNumber(lower).c_str(),
+                        displayNumber(upper).c_str(), c.unit, limitsOn != 0 ? "on" : "off");
     });
     return true;
 }
@@ -138,7 +206,7 @@ bool get(const Context& c) {
         if (result != VELA_OK)
             return c.fail(result);
         c.session.output().result(record.add("result", int32_t{VELA_OK}).add("value", value),
-                                  [&] { std::printf("%s\n", formatNumber(value).c_str()); });
+                                  [&] { std::printf("%s\n", displayNumber(value).c_str()); });
         return true;
     }
     std::vector<double> values(static_cast<size_t>(*command.count));
@@ -147,7 +215,7 @@ bool get(const Context& c) {
         return c.fail(result);
     c.session.output().result(record.add("result", int32_t{VELA_OK}).add("values", values), [&] {
         for (size_t i = 0; i < values.size(); ++i)
-            std::printf("%s%s", i > 0 ? " " : "", formatNumber(values[i]).c_str());
+            std::printf("%s%s", i > 0 ? " " : "", displayNumber(values[i]).c_str());
         std::printf("\n");
     });
     return true;
@@ -176,21 +244,45 @@ bool state(const Context& c) {
     return true;
 }
 
+struct Points {
+    std::vector<double> values;
+    int32_t failedPoint = 0;  // a point that could not be read although the next one could
+    int32_t failure = VELA_OK;
+};
+
 // The points a device has: read from 1 up until a point the device does not know.
-std::vector<double> readPoints(AxisHandle axis, int32_t(VELA_CALL* read)(AxisHandle, int32_t, VelaFlag*)) {
-    std::vector<double> points;
+// The library answers the same for a point that does not exist and for a failed
+// read, but points are numbered without gaps: a point that fails while the next
+// one reads is a failed read.
+Points readPoints(AxisHandle axis, int32_t(VELA_CALL* read)(AxisHandle, int32_t, VelaFlag*)) {
+    Points points;
     for (int32_t point = 1; point <= kHighestPoint; ++point) {
         VelaFlag on = 0;
-        if (read(axis, point, &on) != VELA_OK)
+        const int32_t result = read(axis, point, &on);
+        if (result != VELA_OK) {
+            VelaFlag next = 0;
+            if (point < kHighestPoint && read(axis, point + 1, &next) == VELA_OK) {
+                points.failedPoint = point;
+                points.failure = result;
+            }
             break;
-        points.push_back(on);
+        }
+        points.values.push_back(on);
     }
     return points;
 }
 
 bool io(const Context& c) {
-    const std::vector<double> inputs = readPoints(c.setup.handle, VELA_GetInputStatus);
-    const std::vector<double> outputs = readPoints(c.setup.handle, VELA_GetOutputStatus);
+    const Points inputPoints = readPoints(c.setup.handle, VELA_GetInputStatus);
+    const Points outputPoints = readPoints(c.setup.handle, VELA_GetOutputStatus);
+    for (const auto& [kind, points] : {std::pair{"input", &inputPoints}, std::pair{"output", &outputPoints}})
+        if (points->failure != VELA_OK) {
+            c.session.output().failure(c.what() + ": " + kind + " " + std::to_string(points->failedPoint), c.record(),
+                                       points->failure);
+            return false;
+        }
+    const std::vector<double>& inputs = inputPoints.values;
+    const std::vector<double>& outputs = outputPoints.values;
     if (inputs.empty() && outputs.empty())
         return c.fail(VELA_ERR_STATE_READ);
     c.session.output().result(c.record().add("result", int32_t{VELA_OK}).add("inputs", inputs).add("outputs", outputs),
@@ -224,25 +316,28 @@ bool servo(const Context& c) {
         return c.fail(result);
     {
         Progress shown(c.session.progress(), "servo " + c.axisName + " getting ready", 0.1);
-        result = VELA_WaitServoReady(c.setup.handle, c.command.timeoutMs.value_or(kServoTimeoutMs));
+        result = waitInSlices(VELA_WaitServoReady, c.setup.handle, c.command.timeoutMs.value_or(kServoTimeoutMs));
     }
-    return checked(c, result);
+    return checkOutcome(c, result, driveFault(c.setup), std::nullopt, OnSuccess::Quiet);
 }
 
 bool home(const Context& c) {
     int32_t result = VELA_StartHome(c.setup.handle);
     if (result != VELA_OK)
         return c.fail(result);
+    c.session.setInMotion(c.axisName);
     {
         Progress shown(c.session.progress(), "homing " + c.axisName, 0.0);
-        result = VELA_WaitHomeOver(c.setup.handle, c.command.timeoutMs.value_or(kHomeTimeoutMs));
+        result = waitInSlices(VELA_WaitHomeOver, c.setup.handle, c.command.timeoutMs.value_or(kHomeTimeoutMs));
     }
-    return result == VELA_OK ? reportPosition(c) : c.fail(result);
+    return checkOutcome(c, result, whyNotDone(c.setup, std::nullopt), std::nullopt);
 }
 
 bool move(const Context& c) {
     const Command& command = c.command;
     const AxisHandle axis = c.setup.handle;
+    if (auto why = whyNotReady(c.setup))
+        return c.refuse(*why);
     double position = 0.0, vel = command.vel, acc = command.acc, dec = command.dec;
     if (vel == 0.0)
         VELA_GetVel(axis, &vel);
@@ -251,30 +346,51 @@ bool move(const Context& c) {
     if (dec == 0.0)
         VELA_GetDec(axis, &dec);
     VELA_GetFeedbackPos(axis, &position);
-    const double distance = command.relative ? command.position : command.position - position;
+    const double target = command.relative ? position + command.position : command.position;
+    const double distance = target - position;
 
     int32_t result = command.relative
                          ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
                          : VELA_MoveAbsolute(axis, command.position, command.vel, command.acc, command.dec);
     if (result != VELA_OK)
         return c.fail(result);
+    c.session.setInMotion(c.axisName);
     if (command.noWait)
         return c.done();
     const double expected = profileSeconds(distance, vel, acc, dec);
-    // Room for the drive's smoothing and the polling on top of the profile.
-    const auto timeout =
-        command.timeoutMs.value_or(static_cast<uint32_t>(std::min(3.0 * expected * 1000.0 + 10000.0, 4.0e9)));
+    // Room for the drive's smoothing and the polling on top of the profile; a
+    // profile longer than the longest time-out waits for that.
+    const double roomyMs = 3.0 * expected * 1000.0 + 10000.0;
+    const double defaultTimeoutMs = std::isfinite(roomyMs) && roomyMs < 4.0e9 ? roomyMs : 4.0e9;
+    const auto timeout = command.timeoutMs.value_or(static_cast<uint32_t>(defaultTimeoutMs));
     {
         Progress shown(c.session.progress(), "moving " + c.axisName, expected);
-        result = VELA_WaitMoveOver(axis, timeout);
+        result = waitInSlices(VELA_WaitMoveOver, axis, timeout);
     }
-    return result == VELA_OK ? reportPosition(c) : c.fail(result);
+    return checkOutcome(c, result, whyNotDone(c.setup, target), target);
 }
 
 bool jog(const Context& c) {
     const AxisHandle axis = c.setup.handle;
-    return checked(
-        c, c.command.action == "+" ? VELA_JogPositive(axis, c.command.speed) : VELA_JogNegative(axis, c.command.speed));
+    if (c.command.speed != 0.0)
+        if (auto why = whyNotReady(c.setup))
+            return c.refuse(*why);
+    const int32_t result =
+        c.command.action == "+" ? VELA_JogPositive(axis, c.command.speed) : VELA_JogNegative(axis, c.command.speed);
+    if (result == VELA_OK && c.command.speed != 0.0)
+        c.session.setInMotion(c.axisName);
+    return checked(c, result);
+}
+
+bool stop(const Context& c) {
+    int32_t result = VELA_StopMotion(c.setup.handle);
+    if (result != VELA_OK || c.command.noWait)
+        return checked(c, result);
+    {
+        Progress shown(c.session.progress(), "stopping " + c.axisName, 0.0);
+        result = waitInSlices(VELA_WaitMoveOver, c.setup.handle, c.command.timeoutMs.value_or(kStopTimeoutMs));
+    }
+    return checkOutcome(c, result, driveFault(c.setup), std::nullopt);
 }
 
 bool reset(const Context& c) {
@@ -345,36 +461,59 @@ struct AxisStatus {
     int32_t result = VELA_OK;
 };
 
-AxisStatus readStatus(AxisHandle axis) {
+AxisStatus readStatus(const AxisSetup& setup) {
     AxisStatus s;
-    for (int32_t step : {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity),
-                         VELA_IsReady(axis, &s.ready), VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving)})
+    const AxisHandle axis = setup.handle;
+    // An I/O module has no error state to show.
+    const int32_t errorResult = setup.model == VELA_MODEL_RUNE ? VELA_OK : VELA_IsError(axis, &s.error);
+    for (int32_t step :
+         {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity), VELA_IsReady(axis, &s.ready),
+          VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving), errorResult})
         if (s.result == VELA_OK)
             s.result = step;
-    VelaFlag error = 0;
-    if (VELA_IsError(axis, &error) == VELA_OK)
-        s.error = error;
     return s;
 }
+
+// The time of the samples: on the virtual clock the clock the libraries run on
+// (velactl moves it on between samples, as a sleep of the library would), else
+// the wall clock since the first sample.
+class WatchClock {
+public:
+    explicit WatchClock(bool virtualClock) : virtual_(virtualClock), start_(std::chrono::steady_clock::now()) {}
+    void wait() const {
+        if (virtual_)
+            velasim_advance_ms(std::chrono::duration<double, std::milli>(kWatchPeriod).count());
+        else
+            std::this_thread::sleep_for(kWatchPeriod);
+    }
+    double seconds() const {
+        if (virtual_)
+            return velasim_now_ms() / 1000.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    bool virtual_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 bool watch(const Command& command, Session& session) {
     const Output& output = session.output();
     const bool redraw = session.progress() && !output.json();
-    catchInterrupt();
-    const auto start = std::chrono::steady_clock::now();
+    const WatchClock clock(session.virtualClock());
     bool drawn = false;
     for (int sample = 0; !interrupted() && (!command.samples || sample < *command.samples); ++sample) {
         if (sample > 0)
-            std::this_thread::sleep_for(kWatchPeriod);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            clock.wait();
+        const double time = clock.seconds();
         if (redraw && drawn)
             std::printf("\033[%dA", static_cast<int>(command.axes.size()) + 1);
         if (!output.json() && (redraw || sample == 0))
-            std::printf("%-12s %14s %14s  %-5s %-5s %-6s %-5s\n", "axis", "position", "velocity", "ready", "homed",
-                        "moving", "error");
+            std::printf("%10s %-12s %14s %14s  %-5s %-5s %-6s %-5s\n", "time s", "axis", "position", "velocity",
+                        "ready", "homed", "moving", "error");
         for (const std::string& name : command.axes) {
             const AxisSetup& setup = session.axis(name);
-            const AxisStatus s = readStatus(setup.handle);
+            const AxisStatus s = readStatus(setup);
             if (s.result != VELA_OK) {
                 output.failure("watch " + name, Record().add("command", "watch").add("axis", name), s.result);
                 return false;
@@ -382,7 +521,7 @@ bool watch(const Command& command, Session& session) {
             Record record;
             record.add("command", "watch")
                 .add("axis", name)
-                .add("t_s", elapsed)
+                .add("t_s", time)
                 .add("position", s.position)
                 .add("velocity", s.velocity)
                 .add("unit", unitName(setup.unit))
@@ -391,13 +530,13 @@ bool watch(const Command& command, Session& session) {
                 .add("moving", s.moving != 0)
                 .add("error", s.error != 0);
             output.result(record, [&] {
-                std::printf("%-12s %14.3f %14.3f  %-5d %-5d %-6d %-5d%s\n", name.c_str(), s.position, s.velocity,
-                            s.ready, s.homed, s.moving, s.error, redraw ? "\033[K" : "");
+                std::printf("%10.3f %-12s %14.3f %14.3f  %-5d %-5d %-6d %-5d%s\n", time, name.c_str(), s.position,
+                            s.velocity, s.ready, s.homed, s.moving, s.error, redraw ? "\033[K" : "");
             });
         }
         drawn = true;
     }
-    return true;
+    return !interrupted();
 }
 
 bool slaves(Session& session) {
@@ -416,7 +555,7 @@ bool slaves(Session& session) {
         output.result(record, [&] {
             std::printf("%-5d %-12s %-5s %-8s %-10s %s\n", slave.index, slave.name.c_str(),
                         slave.model ? modelName(*slave.model) : "?", slave.tag.c_str(),
-                        slave.firmware ? formatNumber(*slave.firmware).c_str() : "?",
+                        slave.firmware ? displayNumber(*slave.firmware).c_str() : "?",
                         slave.motorType ? motorTypeName(*slave.motorType) : "?");
         });
     }
@@ -486,7 +625,7 @@ bool execute(const Command& command, Session& session) {
     if (name == "jog")
         return jog(context);
     if (name == "stop")
-        return checked(context, VELA_StopMotion(setup.handle));
+        return stop(context);
     if (name == "errors")
         return errors(context);
     if (name == "clear")

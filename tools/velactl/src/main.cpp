@@ -3,10 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,40 @@
 #include "platform_env.h"
 #include "script.h"
 #include "session.h"
+#include "vela/version.h"
 
 namespace velactl {
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Global options that take a value, to find the subcommand among the words.
+bool takesValue(const std::string& option) {
+    for (const char* name : {"--root", "--adapter", "--trace", "--root-folder", "--model", "--unit"})
+        if (option == name)
+            return true;
+    return false;
+}
+
+// The first word that is neither an option nor an option's value: the subcommand.
+std::string subcommandWord(const std::vector<std::string>& words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].rfind("-", 0) != 0)
+            return words[i];
+        if (takesValue(words[i]))
+            ++i;
+    }
+    return {};
+}
+
+// "unknown subcommand "mvoe"; the nearest is "move"", or nothing for a known one.
+std::string unknownSubcommand(const CLI::App& app, const std::string& word) {
+    if (word.empty() || isSubcommand(app, word))
+        return {};
+    return "unknown subcommand \"" + word + "\"; the nearest is \"" + nearestSubcommand(app, word) +
+           "\" (velactl help lists them)";
+}
 
 struct ScriptCommand {
     int line = 0;
@@ -29,19 +58,23 @@ struct ScriptCommand {
 
 // Parses every line before anything connects, so a typo on line 9 costs no connect.
 bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) {
-    std::vector<ScriptLine> lines;
-    if (file == "-") {
-        lines = readScript(std::cin);
-    } else {
-        std::ifstream in(file);
-        if (!in) {
-            std::fprintf(stderr, "velactl: run: cannot read %s\n", file.c_str());
-            return false;
-        }
-        lines = readScript(in);
+    const bool standardInput = file == "-";
+    const std::string name = standardInput ? std::string("stdin") : file;
+    std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "velactl: run: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
     }
-    for (const ScriptLine& line : lines) {
-        const std::string place = (file == "-" ? std::string("stdin") : file) + ":" + std::to_string(line.number);
+    const Script script = readScript(in);
+    if (!standardInput)
+        std::fclose(in);
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "velactl: run: cannot read %s: %s\n", standardInput ? "standard input" : file.c_str(),
+                     script.error.c_str());
+        return false;
+    }
+    for (const ScriptLine& line : script.lines) {
+        const std::string place = name + ":" + std::to_string(line.number);
         if (!line.error.empty()) {
             std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), line.error.c_str());
             return false;
@@ -52,15 +85,27 @@ bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) 
         parsed.line = line.number;
         CLI::App app("one subcommand of a script", "velactl");
         addSubcommands(app, parsed.command, true);
-        std::vector<std::string> reversed(line.words.rbegin(), line.words.rend());
+        const std::string unknown = unknownSubcommand(app, line.words.front());
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), unknown.c_str());
+            return false;
+        }
+        // Parsed as a command line, so that the words keep their order in messages.
+        std::vector<const char*> argv{"velactl"};
+        for (const std::string& word : line.words)
+            argv.push_back(word.c_str());
         try {
-            app.parse(reversed);
+            app.parse(static_cast<int>(argv.size()), argv.data());
         } catch (const CLI::ParseError& error) {
-            std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), error.what());
+            std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), parseErrorText(app, error).c_str());
             std::fprintf(stderr, "%s", app.help().c_str());
             return false;
         }
         parsed.command.name = parsedSubcommand(app);
+        if (parsed.command.name == "help") {
+            std::fprintf(stderr, "velactl: %s: help is no script command\n", place.c_str());
+            return false;
+        }
         commands.push_back(std::move(parsed));
     }
     return true;
@@ -80,6 +125,8 @@ int runScript(const Command& run, Session& session, Output& output) {
         return kExitFailure;
     bool allDone = true;
     for (const ScriptCommand& entry : commands) {
+        if (interrupted())
+            break;
         output.setLine(entry.line);
         if (!execute(entry.command, session)) {
             allDone = false;
@@ -88,6 +135,9 @@ int runScript(const Command& run, Session& session, Output& output) {
         }
     }
     output.setLine(0);
+    if (!interrupted())
+        for (const std::string& axis : session.stillMoving())
+            std::fprintf(stderr, "velactl: the script ended while %s still moves\n", axis.c_str());
     return allDone ? 0 : kExitFailure;
 }
 
@@ -97,15 +147,37 @@ bool applyEnvironment(GlobalOptions& options) {
             std::fprintf(stderr, "velactl: --root: the network files are C:\\ARVEN\\dce and C:\\Vorlin\\dce here\n");
             return false;
         }
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.root, error)) {
+            std::fprintf(stderr, "velactl: --root: %s is not a folder\n", options.root.c_str());
+            return false;
+        }
         setEnvironment("VELA_ROOT", options.root.c_str());
     }
     if (options.virtualClock)
         setEnvironment("VELA_VIRTUAL_CLOCK", "1");
     const char* clock = std::getenv("VELA_VIRTUAL_CLOCK");
     options.virtualClock = clock != nullptr && std::string(clock) == "1";
-    if (!options.trace.empty())
+    if (!options.trace.empty()) {
+        // The library appends to the file; a file it cannot open would lose the trace unseen.
+        std::FILE* trace = std::fopen(options.trace.c_str(), "ab");
+        if (trace == nullptr) {
+            std::fprintf(stderr, "velactl: --trace: cannot write %s: %s\n", options.trace.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        std::fclose(trace);
         setEnvironment("VELA_TRACE", options.trace.c_str());
+    }
     return true;
+}
+
+int runCommand(const Command& command, Session& session, Output& output) {
+    if (command.name == "run")
+        return runScript(command, session, output);
+    if (needsAxes(command) && !session.open(command.axes))
+        return kExitFailure;
+    return execute(command, session) ? 0 : kExitFailure;
 }
 
 int velactlMain(int argc, char** argv) {
@@ -113,6 +185,7 @@ int velactlMain(int argc, char** argv) {
     Command command;
     CLI::App app("Drives the axes of a Lumabus network from a terminal or a script.", "velactl");
     app.failure_message(CLI::FailureMessage::help);
+    app.set_version_flag("--version", std::string("velactl ") + VELA_VERSION_STRING);
     app.add_option("--root", options.root,
                    "root folder of the network files and registry keys (else VELA_ROOT, else the default root)");
     app.add_flag("--virtual-clock", options.virtualClock,
@@ -128,23 +201,50 @@ int velactlMain(int argc, char** argv) {
         ->check(CLI::IsMember({"deg", "mm"}));
     app.fallthrough();
     addSubcommands(app, command, false);
+    app.footer(
+        "Exit status: 0 done; 1 a command failed or the machine did not do what was asked; 2 usage error; "
+        "130 or 143 interrupted (SIGINT, SIGTERM): velactl stopped what it set in motion.");
+
+    // The help of the whole program, taken before a parsed `help` selects itself.
+    const std::string programHelp = app.help();
+    const std::string unknown = unknownSubcommand(app, subcommandWord(std::vector<std::string>(argv + 1, argv + argc)));
+    if (!unknown.empty()) {
+        std::fprintf(stderr, "velactl: %s\n", unknown.c_str());
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
+    } catch (const CLI::ExtrasError& error) {
+        std::fprintf(stderr, "velactl: %s\n", parseErrorText(app, error).c_str());
+        return kExitUsage;
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : kExitUsage;
     }
     command.name = parsedSubcommand(app);
+    if (command.name == "help") {
+        std::printf("%s", programHelp.c_str());
+        return 0;
+    }
     if (!applyEnvironment(options))
         return kExitUsage;
 
+    const InterruptCatcher catcher;
     Output output(options.json);
     const bool progress = isTerminal(stdout) && isTerminal(stderr);
     Session session(options, output, progress);
-    if (command.name == "run")
-        return runScript(command, session, output);
-    if (needsAxes(command) && !session.open(command.axes))
-        return kExitFailure;
-    return execute(command, session) ? 0 : kExitFailure;
+    int status = runCommand(command, session, output);
+    if (interrupted()) {
+        session.stopWhatMoves();
+        session.close();
+        output.setLine(0);
+        output.error("interrupted", Record().add("command", command.name));
+        status = interruptExitStatus();
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "velactl: cannot write the output: %s\n", std::strerror(errno));
+        return status == 0 ? kExitFailure : status;
+    }
+    return status;
 }
 
 }  // namespace

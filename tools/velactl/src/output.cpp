@@ -44,6 +44,14 @@ std::string formatNumber(double value) {
     return std::string(buffer, converted.ptr);
 }
 
+std::string displayNumber(double value) {
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value == 0.0 ? 0.0 : value);
+    return buffer;
+}
+
 Record& Record::add(const std::string& key, const std::string& value) {
     fields_.emplace_back(key, jsonString(value));
     return *this;

@@ -26,8 +26,10 @@ private:
     std::vector<std::pair<std::string, std::string>> fields_;  // key, JSON text of the value
 };
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number (for JSON).
 std::string formatNumber(double value);
+// A number for people: 15 significant digits, so 3599.9999999999995 shows as 3600.
+std::string displayNumber(double value);
 
 class Output {
 public:

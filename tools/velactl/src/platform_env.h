@@ -12,8 +12,20 @@ void setEnvironment(const char* name, const char* value);
 bool rootFolderSettable();
 // Whether stream writes to a terminal (progress and redraws go only there).
 bool isTerminal(std::FILE* stream);
-// Ctrl-C sets a flag instead of ending the process, so an open network is closed.
-void catchInterrupt();
+
+// While one lives, Ctrl-C (SIGINT) and SIGTERM set a flag instead of ending the
+// process, so that velactl can stop what it set in motion and close the network.
+// A second signal ends the process at once. The handlers before it come back
+// when it ends.
+class InterruptCatcher {
+public:
+    InterruptCatcher();
+    ~InterruptCatcher();
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+};
 bool interrupted();
+// The exit status of the process after an interrupt: 128 + the signal's number.
+int interruptExitStatus();
 
 }  // namespace velactl

@@ -30,8 +30,13 @@ bool rootFolderSettable() { return false; }
 
 bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-void catchInterrupt() { SetConsoleCtrlHandler(onControl, TRUE); }
+InterruptCatcher::InterruptCatcher() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+InterruptCatcher::~InterruptCatcher() { SetConsoleCtrlHandler(onControl, FALSE); }
 
 bool interrupted() { return InterlockedCompareExchange(&interruptSeen, 0, 0) != 0; }
+
+// Ctrl-C and Ctrl-Break end a console program with the status a shell gives SIGINT.
+int interruptExitStatus() { return 130; }
 
 }  // namespace velactl

@@ -1,5 +1,8 @@
 #include "script.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace velactl {
 
 ScriptLine splitLine(int number, const std::string& text) {
@@ -8,6 +11,10 @@ ScriptLine splitLine(int number, const std::string& text) {
     std::string word;
     bool inWord = false;
     char quote = '\0';
+    if (text.find('\0') != std::string::npos) {
+        line.error = "a NUL character in the line";
+        return line;
+    }
     for (char c : text) {
         if (quote != '\0') {
             if (c == quote)
@@ -36,12 +43,34 @@ ScriptLine splitLine(int number, const std::string& text) {
     return line;
 }
 
-std::vector<ScriptLine> readScript(std::istream& in) {
-    std::vector<ScriptLine> lines;
+Script readScript(std::FILE* in) {
+    Script script;
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number)
-        lines.push_back(splitLine(number, text));
-    return lines;
+    size_t total = 0;
+    int number = 1;
+    for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
+        if (++total > kMaxScriptSize) {
+            script.error = "longer than " + std::to_string(kMaxScriptSize) + " bytes";
+            return script;
+        }
+        if (c == '\n') {
+            script.lines.push_back(splitLine(number++, text));
+            text.clear();
+        } else if (text.size() == kMaxLineLength) {
+            script.error =
+                "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLineLength) + " characters";
+            return script;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (std::ferror(in)) {
+        script.error = std::strerror(errno);
+        return script;
+    }
+    if (!text.empty())
+        script.lines.push_back(splitLine(number, text));
+    return script;
 }
 
 }  // namespace velactl

@@ -3,7 +3,8 @@
 // blanks in a word, and # outside quotes starts a comment.
 #pragma once
 
-#include <istream>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,18 @@ struct ScriptLine {
     std::string error;               // an unclosed quote
 };
 
+// Bounds of a script, so that an endless or binary input is refused instead of
+// filling the memory.
+constexpr size_t kMaxLineLength = 4096;
+constexpr size_t kMaxScriptSize = 1024 * 1024;
+
+struct Script {
+    std::vector<ScriptLine> lines;
+    std::string error;  // why the script could not be read whole; the lines are then incomplete
+};
+
 ScriptLine splitLine(int number, const std::string& text);
-std::vector<ScriptLine> readScript(std::istream& in);
+// Reads every line of in, within the bounds above.
+Script readScript(std::FILE* in);
 
 }  // namespace velactl

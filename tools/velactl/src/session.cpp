@@ -9,11 +9,39 @@ namespace velactl {
 Session::Session(const GlobalOptions& options, const Output& output, bool progress)
     : options_(options), output_(output), progress_(progress) {}
 
-Session::~Session() {
+Session::~Session() { close(); }
+
+void Session::close() {
     if (connected_)
         VELA_Disconnect();
+    connected_ = false;
     for (auto& entry : axes_)
         VELA_DestroyAxis(entry.second.handle);
+    axes_.clear();
+    inMotion_.clear();
+}
+
+void Session::setInMotion(const std::string& name) {
+    if (std::find(inMotion_.begin(), inMotion_.end(), name) == inMotion_.end())
+        inMotion_.push_back(name);
+}
+
+void Session::stopWhatMoves() {
+    for (const std::string& name : inMotion_) {
+        const int32_t result = VELA_StopMotion(axes_.at(name).handle);
+        if (result != VELA_OK)
+            output_.failure("stop " + name, Record().add("command", "stop").add("axis", name), result);
+    }
+}
+
+std::vector<std::string> Session::stillMoving() {
+    std::vector<std::string> moving;
+    for (const std::string& name : inMotion_) {
+        VelaFlag on = 0;
+        if (VELA_IsMoving(axes_.at(name).handle, &on) == VELA_OK && on != 0)
+            moving.push_back(name);
+    }
+    return moving;
 }
 
 const std::optional<Discovery>& Session::slaves() {
@@ -102,7 +130,7 @@ bool Session::connect() {
     }
     if (result == VELA_OK) {
         connected_ = true;
-        return true;
+        return checkUnits();
     }
     // A connect may leave a network open; it is closed with the session all the same.
     connected_ = true;
@@ -121,6 +149,33 @@ bool Session::connect() {
     }
     output_.failure("connect", Record().add("command", "connect"), result);
     return false;
+}
+
+// A unit given with --unit that the motor cannot take leaves the library's unit
+// set-up undone (the connect does not pass that on), and every position and
+// speed would be wrong: velactl stops there. An M3 takes either unit.
+bool Session::checkUnits() {
+    if (options_.unit.empty())
+        return true;
+    for (const auto& [name, setup] : axes_) {
+        if (setup.model == VELA_MODEL_M3)
+            continue;
+        double motor = 0.0;
+        if (VELA_GetVar(setup.handle, "X_rotaryType", &motor) != VELA_OK)
+            continue;
+        const int motorType = static_cast<int>(motor == 0.0 || motor == 1.0 || motor == 2.0 ? motor : -1.0);
+        const bool fits =
+            setup.unit == VELA_UNIT_DEGREE ? (motorType == 1 || motorType == 2) : (motorType == 0 || motorType == 2);
+        if (!fits) {
+            output_.error("the unit set-up of " + name + " failed: unit " + unitName(setup.unit) +
+                              " does not fit its " + motorTypeName(motorType) + " motor (X_rotaryType " +
+                              displayNumber(motor) + "); give --unit " +
+                              (setup.unit == VELA_UNIT_DEGREE ? "mm" : "deg") + " or leave it out",
+                          Record().add("command", "connect").add("axis", name));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace velactl

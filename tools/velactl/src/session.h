@@ -48,10 +48,21 @@ public:
 
     const AxisSetup& axis(const std::string& name) const { return axes_.at(name); }
     bool progress() const { return progress_; }
+    bool virtualClock() const { return options_.virtualClock; }
     const Output& output() const { return output_; }
+
+    // Remembers that velactl set the axis in motion (a move, jog or homing).
+    void setInMotion(const std::string& name);
+    // Stops every axis velactl set in motion, at the drive's stop deceleration.
+    void stopWhatMoves();
+    // The names of the axes velactl set in motion that still move.
+    std::vector<std::string> stillMoving();
+    // Disconnects and destroys the axes; the destructor does it too.
+    void close();
 
 private:
     bool connect();
+    bool checkUnits();
     void listNamesOnNetwork(const std::string& missing);
 
     GlobalOptions options_;
@@ -59,6 +70,7 @@ private:
     bool progress_;
     std::optional<Discovery> discovery_;
     std::map<std::string, AxisSetup> axes_;
+    std::vector<std::string> inMotion_;
     bool connected_ = false;
 };
 

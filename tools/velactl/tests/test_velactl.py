@@ -1,7 +1,9 @@
 """velactl on the simulated network, on virtual time."""
 import json
 import os
+import signal
 import subprocess
+import time
 
 import pytest
 
@@ -62,17 +64,17 @@ def test_run_script_homes_moves_and_reads_on_one_connection(root, tmp_path):
 
 def test_failing_command_prints_the_result_and_exits_non_zero(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
-    done = velactl("move", "X", "90", root=root, trace=trace)
+    done = velactl("run", "-", stdin="servo X on\nmove X 90\n", root=root, trace=trace)
     assert done.returncode == 1
-    assert "VELA_ERR_NOT_HOMED (31): The axis is not homed" in done.stderr
+    assert "line 2: move X 90: VELA_ERR_NOT_HOMED (31): The axis is not homed" in done.stderr
     assert calls(trace, "BusSetVar", "X_trg") == []
 
 
 def test_failure_as_json(root):
-    done = velactl("--json", "move", "X", "90", root=root)
+    done = velactl("--json", "run", "-", stdin="servo X on\nmove X 90\n", root=root)
     assert done.returncode == 1
-    assert json.loads(done.stdout) == {"command": "move", "axis": "X", "result": 31, "name": "VELA_ERR_NOT_HOMED",
-                                       "text": "The axis is not homed"}
+    assert json.loads(done.stdout.splitlines()[-1]) == {"command": "move", "axis": "X", "line": 2, "result": 31,
+                                                        "name": "VELA_ERR_NOT_HOMED", "text": "The axis is not homed"}
 
 
 @pytest.mark.parametrize("global_options", [[], ["--model", "K5", "--unit", "deg"]])
@@ -84,12 +86,12 @@ def test_unknown_axis_lists_the_names_on_the_network(root, global_options):
 
 def test_model_and_unit_given_skip_the_look_at_the_network(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
-    done = velactl("--model", "K5", "--unit", "mm", "get", "X", "X_cntperunit", root=root, trace=trace)
+    done = velactl("--model", "K5", "--unit", "deg", "get", "X", "X_cntperunit", root=root, trace=trace)
     assert (done.returncode, done.stdout) == (0, "10000\n"), done.stderr
     assert len(calls(trace, "BusStartNetwork")) == 1
 
 
-@pytest.mark.parametrize("arguments", [["move", "X"], ["frobnicate"], ["servo", "X", "maybe"], ["--root-folder", "3", "slaves"],
+@pytest.mark.parametrize("arguments", [["move", "X"], ["servo", "X", "maybe"], ["--root-folder", "3", "slaves"],
                                        ["out", "X", "1", "up"]])
 def test_usage_errors_exit_2_with_the_usage(arguments):
     done = velactl(*arguments)
@@ -104,7 +106,7 @@ def test_script_stops_at_the_first_failure_unless_keep_going(root, tmp_path):
         trace = tmp_path / f"trace{len(extra)}.jsonl"
         done = velactl("run", str(script), *extra, root=root, trace=trace)
         assert done.returncode == 1
-        assert "line 3: move X: VELA_ERR_NOT_HOMED" in done.stderr
+        assert "line 3: move X 10: VELA_ERR_NOT_HOMED" in done.stderr
         assert [(c["name"], c["state"]) for c in calls(trace, "BusSetState", "O2")] == switched
 
 
@@ -112,7 +114,7 @@ def test_script_usage_error_names_the_line_and_connects_nothing(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
     done = velactl("run", "-", stdin="servo X on\nmove X\n", root=root, trace=trace)
     assert done.returncode == 2 and "stdin:2" in done.stderr
-    assert not trace.exists()
+    assert not trace.exists() or trace.read_text() == ""
     done = velactl("run", "-", stdin="run other.txt\n", root=root)
     assert done.returncode == 2
 
@@ -162,6 +164,16 @@ def test_watch_samples_as_json(root):
     assert all(s["unit"] == "deg" and s["ready"] is False for s in samples)
 
 
+def test_watch_on_the_virtual_clock_moves_that_clock(root):
+    # a jog at 90 deg/s: samples 100 ms apart on the libraries' clock are 9 deg apart
+    done = velactl("--json", "run", "-", stdin="servo X on\njog X + 90\nwatch X --count 3\n", root=root)
+    samples = [json.loads(line) for line in done.stdout.splitlines() if '"watch"' in line]
+    times = [s["t_s"] for s in samples]
+    assert [b - a for a, b in zip(times, times[1:])] == [pytest.approx(0.1, abs=0.01)] * 2
+    assert samples[2]["position"] - samples[1]["position"] == pytest.approx(9.0, abs=0.3)
+    assert "X still moves" in done.stderr
+
+
 def test_version_and_adapters():
     done = velactl("--json", "version")
     assert done.returncode == 0 and json.loads(done.stdout)["library"] == json.loads(done.stdout)["velactl"]
@@ -182,3 +194,143 @@ def test_adapter_option_connects_through_that_adapter(root, tmp_path):
     assert [c["result"] for c in calls(trace, "BusSelectAdapter")] == [0, 0]  # the look at the network, the connect
     done = velactl("--adapter", "no-such-adapter", "servo", "X", "on", root=root)
     assert done.returncode == 1 and 'adapter "no-such-adapter" was refused' in done.stderr
+
+
+# --- what the machine did, and what velactl says about it ------------------------------
+SCENARIOS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "sim", "root", "scenarios")
+
+
+def root_with(tmp_path, slaves, events=""):
+    """A root of the given slaves, with [[event]] tables appended to its network file."""
+    root = sim.write_root(tmp_path / "root", slaves)
+    for folder in sim.NETWORK_FOLDERS:
+        path = root / folder / "ethercat.dce"
+        path.write_text(path.read_text() + "\n" + events)
+    return root
+
+
+K5_M3 = [{"name": "X", "model": "K5"}, {"name": "Y", "model": "M3"}]
+ALARM_AT_20S = '[[event]]\nat_ms = 20000\nslave = "Y"\nraise_alarm = "AL024"\nlog_text = "AL024 overload"\n'
+FAULT_AT_8S = '[[event]]\nat_ms = 8000\nslave = "X"\nraise_fault = "X_pe"\n'
+LIMIT_AT_8S = '[[event]]\nat_ms = 8000\nslave = "X"\nhit_limit = "positive"\n'
+READY_OFF_AT_8S = '[[event]]\nat_ms = 8000\nslave = "X"\nset_state = { X_ready = 0 }\n'
+HOMED = "servo X on\nhome X\n"
+
+# arguments (or a script on stdin), network (slaves, events), exit status, text in stderr
+CASES = [
+    # commands that wait check the outcome
+    (["run", "-"], (K5_M3, ""), "servo X on\nhome X\nservo X off\nmove X 90\n", 1,
+     "line 4: move X 90: refused: the servo is off"),
+    (["run", "-"], (K5_M3, ALARM_AT_20S), "servo Y on\nhome Y\nmove Y 72000 --vel 360\n", 1,
+     "line 3: move Y 72000: stopped at 4424.256 deg of 72000: alarm AL024 overload"),
+    (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "move X 3600: stopped at "),
+    (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, ": fault X_pe ("),
+    (["run", "-"], (K5_M3, LIMIT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "of 3600: positive hardware limit reached"),
+    (["run", "-"], (K5_M3, READY_OFF_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "of 3600: the servo went off"),
+    (["run", "-"], (K5_M3, FAULT_AT_8S), "servo X on\njog X + 90\nwatch X --count 30\nstop X\n", 1,
+     "stop X: stopped at "),
+    (["run", "-"], (K5_M3, ""), "servo X on\njog X + 30\n", 0, "the script ended while X still moves"),
+    # numbers
+    (["move", "X", "nan"], (K5_M3, ""), None, 2, "POS: not a finite number: nan"),
+    (["move", "X", "10", "--vel", "nan"], (K5_M3, ""), None, 2, "--vel: not a finite number: nan"),
+    (["move", "X", "10", "--acc", "inf"], (K5_M3, ""), None, 2, "--acc: not a finite number: inf"),
+    (["jog", "X", "+", "nan"], (K5_M3, ""), None, 2, "SPEED: not a finite number: nan"),
+    (["set", "X", "X_tr", "1", "nan"], (K5_M3, ""), None, 2, "VALUE: not a finite number: nan"),
+    # input and exits
+    (["run", "/tmp"], (K5_M3, ""), None, 2, "run: cannot read /tmp: Is a directory"),
+    (["run", "/dev/zero"], (K5_M3, ""), None, 2, "line 1 is longer than 4096 characters"),
+    (["run", "-"], (K5_M3, ""), "servo X on\n" * 100000, 2, "standard input: longer than 1048576 bytes"),
+    (["--root", "/nonexistent", "slaves"], None, None, 2, "--root: /nonexistent is not a folder"),
+    (["--root", "/nonexistent", "info", "X"], None, None, 2, "--root: /nonexistent is not a folder"),
+    (["--trace", "/nonexistent/t.jsonl", "slaves"], None, None, 2,
+     "--trace: cannot write /nonexistent/t.jsonl: No such file or directory"),
+    (["--unit", "mm", "info", "X"], (K5_M3, ""), None, 1, "the unit set-up of X failed: unit mm does not fit its rotary motor"),
+    (["bogus"], (K5_M3, ""), None, 2, 'unknown subcommand "bogus"; the nearest is'),
+    (["run", "-"], (K5_M3, ""), "servo X on\nmvoe X 90\n", 2, 'stdin:2: unknown subcommand "mvoe"; the nearest is "move"'),
+    (["watch", "X", "--count", "0"], (K5_M3, ""), None, 2, "--count: Value 0 not in range 1 to 2147483647"),
+    (["run", "-"], (K5_M3, ""), "get X X_enc_pos 3 ; rm -rf /\n", 2, "not expected: ; rm -rf /"),
+    # names
+    (["--model", "K5", "--unit", "deg", "run", "-"], (K5_M3, ""), "get X\0Y X_enc_pos\n", 2, "a NUL character"),
+    (["--model", "K5", "--unit", "deg", "run", "-"], (K5_M3, ""), "set '' marker 5\n", 2, "AXIS: a name cannot be empty"),
+]
+
+
+@pytest.mark.parametrize("arguments, network, script, status, message", CASES,
+                         ids=[f"{i}-{' '.join(c[0])}" for i, c in enumerate(CASES)])
+def test_velactl_says_what_happened(tmp_path, arguments, network, script, status, message):
+    root = root_with(tmp_path, *network) if network else None
+    trace = tmp_path / "trace.jsonl"
+    done = velactl(*arguments, stdin=script, root=root, trace=trace if network else None)
+    assert (done.returncode, message in done.stderr) == (status, True), done.stderr
+    if status == 2 and network and trace.exists():
+        assert calls(trace, "BusOpenNetwork") == []  # refused before connecting
+
+
+def test_closed_and_unreadable_standard_input(root):
+    done = subprocess.run(f"{VELACTL} --virtual-clock --root {root} run - <&-", shell=True, capture_output=True, text=True)
+    assert (done.returncode, "cannot read standard input: Bad file descriptor" in done.stderr) == (2, True), done.stderr
+    done = subprocess.run(f"{VELACTL} --virtual-clock --root {root} run - < /tmp", shell=True, capture_output=True, text=True)
+    assert (done.returncode, "cannot read standard input: Is a directory" in done.stderr) == (2, True), done.stderr
+
+
+def test_output_that_cannot_be_written_fails(root):
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([VELACTL, "--virtual-clock", "--root", str(root), "slaves"], stdout=full,
+                              stderr=subprocess.PIPE, text=True)
+    assert (done.returncode, "cannot write the output: No space left on device" in done.stderr) == (1, True)
+
+
+def test_failed_reads_are_failures(tmp_path):
+    root = root_with(tmp_path, [{"name": "X", "model": "K5", "fail": [{"op": "BusGetState", "name": "I3", "count": 1}]},
+                                {"name": "Y", "model": "M3", "fail": [{"op": "BusGetState", "name": "ALM"}]}])
+    done = velactl("io", "X", root=root)
+    assert (done.returncode, "io X: input 3: VELA_ERR_STATE_READ (22)" in done.stderr) == (1, True), done.stderr
+    done = velactl("watch", "Y", "--count", "1", root=root)
+    assert (done.returncode, "watch Y: VELA_ERR_STATE_READ (22)" in done.stderr) == (1, True), done.stderr
+
+
+def test_help_version_and_numbers_without_binary_noise(tmp_path):
+    assert velactl("--version").stdout.startswith("velactl ")
+    done = velactl("help")
+    assert done.returncode == 0 and "Subcommands:" in done.stdout and "130 or 143 interrupted" in done.stdout
+    root = sim.write_root(tmp_path / "root", [{"name": "X", "model": "K5", "vars": {"sim_note": 3599.9999999999995}}])
+    done = velactl("get", "X", "sim_note", root=root)
+    assert done.stdout == "3600\n", done.stderr
+
+
+def test_sigterm_stops_what_velactl_set_in_motion(root, tmp_path):
+    trace = tmp_path / "trace.jsonl"
+    process = subprocess.Popen([VELACTL, "--virtual-clock", "--root", str(root), "--trace", str(trace), "run", "-"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    process.stdin.write("servo X on\njog X + 30\nwatch X\n")
+    process.stdin.close()
+    process.stdout.readline(), process.stdout.readline()  # the watch's heading and first sample
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=60)
+    stderr = process.stderr.read()
+    assert (process.returncode, stderr.strip().splitlines()[-1]) == (143, "velactl: interrupted")
+    ops = [(e["op"], e.get("name")) for e in sim.read_trace(trace)]
+    last_close = len(ops) - 1 - ops[::-1].index(("BusCloseNetwork", None))  # the first closes the look at the network
+    assert ops.index(("BusSetVar", "X_jvl")) < ops.index(("BusSetVar", "X_stop_m")) < last_close
+
+
+def test_ctrl_c_on_the_real_clock_stops_the_move_and_disconnects(root, tmp_path):
+    # The one test on the real clock: the connect costs about 6 s.
+    trace = tmp_path / "trace.jsonl"
+    environment = {key: value for key, value in os.environ.items()
+                   if key not in ("VELA_ROOT", "VELA_TRACE", "VELA_VIRTUAL_CLOCK")}
+    process = subprocess.Popen([VELACTL, "--model", "K5", "--unit", "deg", "--root", str(root), "--trace", str(trace),
+                                "run", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, env=environment)
+    process.stdin.write("servo X on\nmove X 36000 --relative --vel 10\n")
+    process.stdin.close()
+    deadline = time.monotonic() + 60
+    while not (trace.exists() and '"X_trg"' in trace.read_text()):
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.05)
+    process.send_signal(signal.SIGINT)
+    process.wait(timeout=30)
+    stderr = process.stderr.read()
+    assert (process.returncode, stderr.strip().splitlines()[-1]) == (130, "velactl: interrupted")
+    ops = [(e["op"], e.get("name")) for e in sim.read_trace(trace)]
+    assert ops.index(("BusSetVarLong", "X_trg")) < ops.index(("BusSetVar", "X_stop_m")) < ops.index(("BusCloseNetwork", None))

@@ -104,7 +104,10 @@ int32_t CAxis::ServoOn() {
 }
 
 int32_t CAxis::EnableAndWaitReadyM3() {
-    writeVar(*this, "X_en", 1.0);
+    // A drive that did not take the enable order stays off whatever "S_RDY"
+    // answers next; waiting would only turn an unreadable state into a success.
+    if (writeVar(*this, "X_en", 1.0) != 0)
+        return VELA_ERR_VAR_WRITE;
     const uint32_t start = platform::tickCountMs();
     for (;;) {
         int32_t ready = 0;

@@ -17,25 +17,25 @@ VELA_API(int32_t) VELA_ServoOff(AxisHandle axis) {
 }
 
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, position, vel, acc, dec))
         return refused;
     return fromHandle(axis)->MoveAbsolute(position, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, distance, vel, acc, dec))
         return refused;
     return fromHandle(axis)->MoveRelative(distance, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
     return fromHandle(axis)->Jog(vel, +1);
 }
 
 VELA_API(int32_t) VELA_JogNegative(AxisHandle axis, double vel) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
     return fromHandle(axis)->Jog(vel, -1);
 }

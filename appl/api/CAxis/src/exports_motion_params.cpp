@@ -8,7 +8,7 @@ using namespace vela;
 VELA_API(int32_t)
 VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double decKill, int32_t smoothTime,
                  double inPosWidth, double swLimitUpper, double swLimitLower) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, vel, acc, dec, decKill, inPosWidth, swLimitUpper, swLimitLower))
         return refused;
     return fromHandle(axis)->InitialAxis(vel, acc, dec, decKill, smoothTime, inPosWidth, swLimitUpper, swLimitLower);
 }
@@ -56,25 +56,25 @@ VELA_API(int32_t) VELA_GetSwLimitPos(AxisHandle axis, double* upper, double* low
 }
 
 VELA_API(int32_t) VELA_SetVel(AxisHandle axis, double vel) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
     return fromHandle(axis)->SetVel(vel);
 }
 
 VELA_API(int32_t) VELA_SetAcc(AxisHandle axis, double acc) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, acc))
         return refused;
     return fromHandle(axis)->SetAcc(acc);
 }
 
 VELA_API(int32_t) VELA_SetDec(AxisHandle axis, double dec) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, dec))
         return refused;
     return fromHandle(axis)->SetDec(dec);
 }
 
 VELA_API(int32_t) VELA_SetDecKill(AxisHandle axis, double decKill) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, decKill))
         return refused;
     return fromHandle(axis)->SetDecKill(decKill);
 }
@@ -86,13 +86,13 @@ VELA_API(int32_t) VELA_SetSmoothTime(AxisHandle axis, int32_t smoothTime) {
 }
 
 VELA_API(int32_t) VELA_SetInPosWidth(AxisHandle axis, double width) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, width))
         return refused;
     return fromHandle(axis)->SetInPosWidth(width);
 }
 
 VELA_API(int32_t) VELA_SetSwLimitPos(AxisHandle axis, double upper, double lower) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, upper, lower))
         return refused;
     return fromHandle(axis)->SetSwLimitPos(upper, lower);
 }

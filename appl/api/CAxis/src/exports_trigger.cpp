@@ -6,13 +6,13 @@
 using namespace vela;
 
 VELA_API(int32_t) VELA_SetTriggerPosition(AxisHandle axis, double start, double end, double interval) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, start, end, interval))
         return refused;
     return fromHandle(axis)->SetTriggerPosition(start, end, interval);
 }
 
 VELA_API(int32_t) VELA_SetTriggerInterval(AxisHandle axis, double interval) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, interval))
         return refused;
     return fromHandle(axis)->SetTriggerInterval(interval);
 }
@@ -30,7 +30,7 @@ VELA_API(int32_t) VELA_DisableTrigger(AxisHandle axis) {
 }
 
 VELA_API(int32_t) VELA_SetTriggerPositionArray(AxisHandle axis, int32_t index, double position) {
-    if (const int32_t refused = frameAB(axis))
+    if (const int32_t refused = frameABFinite(axis, position))
         return refused;
     return fromHandle(axis)->SetTriggerPositionArray(index, position);
 }

@@ -2,7 +2,8 @@
 // the order the interface fixes, before it calls its one operation.
 //
 //   A, B  null handle 1; not connected, or the axis not bound by the connect, 10;
-//         a null pointer argument 6.
+//         a null pointer argument 6; a number argument that is not finite
+//         (position, distance, velocity, acceleration, width, limit) 6.
 //   C     as A, with the out value cleared first (where its pointer is not null),
 //         so a refused read never leaves an old value behind.
 //   D     the argument first (6), then as A.
@@ -17,6 +18,7 @@
 //   return fromHandle(axis)->GetFeedbackPos(pos);
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -34,6 +36,19 @@ int32_t frameAB(AxisHandle axis, const Pointers*... pointers) {
     if (!isBound(*fromHandle(axis)))
         return VELA_ERR_NOT_CONNECTED;
     if (((pointers == nullptr) || ...))
+        return VELA_ERR_BAD_ARGUMENT;
+    return VELA_OK;
+}
+
+// Frames A and B for an export that takes positions, distances, velocities,
+// accelerations, widths or limits: NaN or an infinity would be written to the
+// drive as a target or a rate it cannot follow, so it is refused before anything
+// is sent.
+template <typename... Numbers>
+int32_t frameABFinite(AxisHandle axis, Numbers... numbers) {
+    if (const int32_t refused = frameAB(axis))
+        return refused;
+    if (!(std::isfinite(numbers) && ...))
         return VELA_ERR_BAD_ARGUMENT;
     return VELA_OK;
 }

@@ -125,6 +125,18 @@ TEST_F(Commands, M3ServoOnTakesAnUnreadableReadyStateAsDone) {
     EXPECT_EQ(bus.calls("BusGetState", "S_RDY").size(), 1u);
 }
 
+// A refused enable order leaves the servo off: the call says so however "S_RDY"
+// would have answered, and polls no further.
+TEST_F(Commands, M3ServoOnWhoseEnableWriteFailsGives21) {
+    ASSERT_TRUE(connect(VELA_MODEL_M3));
+    velasim_fail(kSlave, "BusSetVar", "X_en", 1);
+    velasim_fail(kSlave, "BusGetState", "S_RDY", 1);
+    CallRecorder bus;
+    EXPECT_EQ(VELA_ServoOn(axis()), VELA_ERR_VAR_WRITE);
+    EXPECT_TRUE(bus.calls("BusGetState", "S_RDY").empty());
+    EXPECT_EQ(driveState("X_servo_ready"), 0);
+}
+
 TEST_F(Commands, M3ServoOnAttemptsEveryStepAndReportsAFailedOne) {
     ASSERT_TRUE(connect(VELA_MODEL_M3));
     velasim_fail(kSlave, "BusSetVar", "access_channel", 1);

@@ -30,8 +30,12 @@
  * names its frame; the codes of the work that follows are listed with it.
  * - Frames A and B: a null handle gives #VELA_ERR_NO_AXIS; a connection state
  *   other than 1 (VELA_GetComSuccess()), or an axis that the connect did not bind,
- *   gives #VELA_ERR_NOT_CONNECTED; a null pointer argument gives
- *   #VELA_ERR_BAD_ARGUMENT. Nothing is sent to a drive before all three pass.
+ *   gives #VELA_ERR_NOT_CONNECTED; a null pointer argument, or a position,
+ *   distance, velocity, acceleration, deceleration, width or limit that is NaN or
+ *   infinite, gives #VELA_ERR_BAD_ARGUMENT. Nothing is sent to a drive before all
+ *   three pass: a drive given a non-finite target or rate would run to the end of
+ *   its travel or stop following, so these are refused (a mend of the plain
+ *   sequence, which wrote them).
  * - Frame C: as frame A, except that the out value is cleared (0, false, or -1
  *   for a task number) right after the handle check, when its pointer is not null.
  * - Frame D: the function's argument is checked first (#VELA_ERR_BAD_ARGUMENT),
@@ -76,7 +80,7 @@ enum VelaResult {
     VELA_ERR_UNIT_TYPE = 3,        /**< the axis's unit choice is neither 0 nor 1 */
     VELA_ERR_WRONG_MODEL = 4,      /**< the device is not of the axis's model, or the model lacks the operation */
     VELA_ERR_ROOT_FOLDER = 5,      /**< the root-folder choice is neither 0 nor 1 (connect) */
-    VELA_ERR_BAD_ARGUMENT = 6,     /**< a required pointer is null or an index is out of range */
+    VELA_ERR_BAD_ARGUMENT = 6,     /**< a pointer is null, a number not finite, or an index out of range */
     VELA_ERR_NOT_CONNECTED = 10,   /**< not connected, the binding is out of date, or the axis is bound by no connect */
     VELA_ERR_NO_SLAVES = 11,       /**< connect: no slave answered */
     VELA_ERR_DUPLICATE_NAME = 12,  /**< connect: two slaves carry the same name */
@@ -241,7 +245,8 @@ VELA_API(int32_t) VELA_SetSwLimitPos(AxisHandle axis, double upper, double lower
 
 /** (27) Frame A. Switches the servo on (M3: waits up to 3 s for ready). A drive whose input
  *  mask cannot be read, or whose enable function is on no input, gives #VELA_ERR_VAR_WRITE
- *  with nothing written.
+ *  with nothing written. An M3 whose enable write ("X_en") fails gives #VELA_ERR_VAR_WRITE
+ *  at once; an unreadable ready state after a good enable write ends the wait as #VELA_OK.
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_ServoOn(AxisHandle axis);
 /** (28) Frame B. Switches the servo off, as VELA_ServoOn() switches it on.

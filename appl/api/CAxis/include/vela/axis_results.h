@@ -63,7 +63,7 @@ static inline const char* vela_result_text(int32_t code) {
     case VELA_ERR_UNIT_TYPE: return "The axis's unit choice is neither 0 nor 1";
     case VELA_ERR_WRONG_MODEL: return "The device is not of the axis's model, or the model lacks the operation";
     case VELA_ERR_ROOT_FOLDER: return "The root-folder choice is neither 0 nor 1 (connect)";
-    case VELA_ERR_BAD_ARGUMENT: return "A required pointer is null or an index is out of range";
+    case VELA_ERR_BAD_ARGUMENT: return "A required pointer is null, a number not finite, or an index out of range";
     case VELA_ERR_NOT_CONNECTED: return "The network is not connected, or the binding is out of date";
     case VELA_ERR_NO_SLAVES: return "Connect: no slave answered";
     case VELA_ERR_DUPLICATE_NAME: return "Connect: two slaves carry the same name";
