@@ -18,9 +18,12 @@ test: build
 	@ctest --preset $(PRESET)
 
 # Opens the Pendra console on the default simulated network (VELA_ROOT unset: the
-# default root of the build). Without a display it says how to get one and stops.
+# default root of the build), with the simulator's live view on VIEW. Without a display it says how to get one and stops.
 # SCENARIO=<name> opens it on a ready-made scenario instead (docs/scenarios.md).
+# VIEW: the address of the simulator's live view in the browser (docs/view.md);
+# the console prints the page's address at start. VIEW= runs without it.
 SCENARIO ?=
+VIEW ?= 127.0.0.1:8765
 SCENARIO_ROOTS := $(BUILD_DIR)/share/vela/scenarios
 
 run:
@@ -32,13 +35,13 @@ run:
 	fi
 	@$(MAKE) --no-print-directory build
 ifeq ($(SCENARIO),)
-	@$(BUILD_DIR)/bin/Pendra
+	@VELA_SIM_VIEW="$(VIEW)" $(BUILD_DIR)/bin/Pendra
 else
 	@if [ ! -d "$(SCENARIO_ROOTS)/$(SCENARIO)" ]; then \
 	  echo "make run: there is no scenario \"$(SCENARIO)\"; there are: $$(ls $(SCENARIO_ROOTS) | tr '\n' ' ')"; \
 	  exit 2; \
 	fi
-	@VELA_ROOT="$(SCENARIO_ROOTS)/$(SCENARIO)" $(BUILD_DIR)/bin/Pendra
+	@VELA_SIM_VIEW="$(VIEW)" VELA_ROOT="$(SCENARIO_ROOTS)/$(SCENARIO)" $(BUILD_DIR)/bin/Pendra
 endif
 
 clean:

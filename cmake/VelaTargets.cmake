@@ -10,6 +10,17 @@ function(vela_set_warnings target)
   endif()
 endfunction()
 
+# A shared library of the project with its alias vela::<alias>; its public headers
+# come from the folder's include/ in the build and from the installed include
+# folder, its private ones from src/.
+function(vela_add_shared_library target alias)
+  add_library(${target} SHARED ${ARGN})
+  add_library(vela::${alias} ALIAS ${target})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE src)
+endfunction()
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsTests.cmake)
 endif()

@@ -5,6 +5,8 @@ set -euo pipefail
 
 # ccache: the build uses a compiler cache when there is one, so a tree built again costs little.
 packages=(build-essential ccache cmake pkg-config doxygen libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev)
+# The simulator's live view (docs/view.md): its HTTP server and JSON, and the browser its tests drive.
+packages+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 # velactl, the Python package `vela` with its plots and tests, and its offline install into a venv.
 # velactl's man page is made from its own help by help2man.
 packages+=(libcli11-dev help2man python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)

@@ -1,7 +1,7 @@
 // Temporary folders, files and environment settings for the platform's tests.
 #pragma once
 
-#include <stdlib.h>
+#include "vela/test_environment.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "vela/sim_fixture.h"
 
-#include <stdlib.h>
+#include "vela/test_environment.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The 26 bus operations over the simulated network.
 //
 // Every call takes one path: it costs its bus time, lets the timed events due
-// by then take effect, is checked (armed or injected failure, handle, link,
+// by then and the live view's queued actions take effect, is checked (armed or injected failure, handle, link,
 // slave position, a slave that does not answer, a slow slave's first reads),
 // lets the slave's behaviours bring it up to the current time, does its work in
 // the store and the behaviours, and ends as one record in the call log and the
@@ -46,6 +46,7 @@ public:
         record_.tMs = platform::nowMs();
         // The world changes before the call is served: events due by now first.
         applyDueEvents(sim_, record_.tMs);
+        sim_.viewActions.applyQueued(sim_, record_.tMs);
         armedFailure_ = sim_.countCall();
     }
 
@@ -243,7 +244,10 @@ VELA_BUS_API(int32_t) BusCloseNetwork(BusHandle handle, int32_t mode) {
         if (call.reachNetwork(handle) == nullptr)
             return call.finish(kFailed);
         call.sim().network.reset();
-        return call.finish(0);
+        const int32_t closed = call.finish(0);
+        // A reader of the trace finds the whole session once the network is closed.
+        call.sim().log.flushTrace();
+        return closed;
     });
 }
 

@@ -14,6 +14,7 @@
 #include "call_log.h"
 #include "network_events.h"
 #include "slave.h"
+#include "view/view_actions.h"
 #include "vela/bus.h"
 
 namespace vela::sim {
@@ -64,6 +65,8 @@ struct Simulator {
     // The count BusGetAdapterCount reports instead of the real one, when set.
     std::optional<int32_t> reportedAdapterCount;
     CallLog log;
+    // What the live view asked for, applied at the next bus call (empty without a view).
+    ViewActions viewActions;
 
     // The open network when `handle` is its handle, else null.
     Network* networkOf(BusHandle handle) const;

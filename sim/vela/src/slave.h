@@ -97,91 +97,49 @@ public:
     virtual ~DriveBehaviour() = default;
 
     // Before any access of the slave: bring computed variables and states up to nowMs.
-    virtual void update(Slave& slave, double nowMs) {
-        (void)slave;
-        (void)nowMs;
-    }
+    virtual void update(Slave&, double) {}
     // After a variable (any of BusSetVar, BusSetVarLong, BusSetVarArray) was stored.
-    virtual void varWritten(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-    }
+    virtual void varWritten(Slave&, std::string_view, double) {}
     // After a state was stored.
-    virtual void stateWritten(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-    }
+    virtual void stateWritten(Slave&, std::string_view, double) {}
     // True when an access of `name` must fail now (e.g. "Vbus" while the drive restarts,
     // "comclrpage" while the flash is busy).
-    virtual bool unavailable(const Slave& slave, std::string_view name, double nowMs) const {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-        return false;
-    }
+    virtual bool unavailable(const Slave&, std::string_view, double) const { return false; }
     // BusRunFunction: a task number, -1 for failure, or nullopt when this behaviour
     // does not handle the function (the next one is asked; none: -1).
-    virtual std::optional<int32_t> runFunction(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-        return std::nullopt;
-    }
+    virtual std::optional<int32_t> runFunction(Slave&, std::string_view, double) { return std::nullopt; }
     // After a task slot was given to drive function `name` (by whichever behaviour runs the
     // task slots): behaviours whose drive acts on that function start acting here.
-    virtual void functionStarted(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-    }
+    virtual void functionStarted(Slave&, std::string_view, double) {}
     // After a task running drive function `name` was killed before its end (BusKillTask):
     // behaviours acting on that function stop acting here.
-    virtual void functionKilled(Slave& slave, std::string_view name, double nowMs) {
-        (void)slave;
-        (void)name;
-        (void)nowMs;
-    }
+    virtual void functionKilled(Slave&, std::string_view, double) {}
     // BusKillTask: the result, or nullopt when not handled (none: failure).
-    virtual std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask, int32_t mode,
-                                            double nowMs) {
-        (void)slave;
-        (void)firstTask;
-        (void)endTask;
-        (void)mode;
-        (void)nowMs;
-        return std::nullopt;
-    }
+    virtual std::optional<int32_t> killTask(Slave&, int32_t, int32_t, int32_t, double) { return std::nullopt; }
     // BusResetDrive.
-    virtual void reset(Slave& slave, double nowMs) {
-        (void)slave;
-        (void)nowMs;
-    }
+    virtual void reset(Slave&, double) {}
     // The drive cleared its faults and alarms (clear-error, reset): whichever behaviour
     // runs those calls it on every behaviour.
-    virtual void faultsCleared(Slave& slave, double nowMs) {
-        (void)slave;
-        (void)nowMs;
-    }
+    virtual void faultsCleared(Slave&, double) {}
+    // States were changed from outside the drive's own work (a raised fault, a timed
+    // event): a behaviour that looks at states only now and then looks at them now.
+    virtual void statesChanged(Slave&, double) {}
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
-    virtual std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const {
-        (void)slave;
-        (void)stateName;
-        return std::nullopt;
-    }
+    virtual std::optional<uint32_t> errorCode(const Slave&, std::string_view) const { return std::nullopt; }
     // BusGetErrorText / BusGetAlarmLogText: the text, nullopt when not handled (none: failure).
     // The network cuts texts to 255 characters.
-    virtual std::optional<std::string> errorText(const Slave& slave, uint32_t code) const {
-        (void)slave;
-        (void)code;
-        return std::nullopt;
-    }
-    virtual std::optional<std::string> alarmLogText(const Slave& slave, int32_t entry) const {
-        (void)slave;
-        (void)entry;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> errorText(const Slave&, uint32_t) const { return std::nullopt; }
+    virtual std::optional<std::string> alarmLogText(const Slave&, int32_t) const { return std::nullopt; }
 };
+
+// Tells every behaviour that states changed from outside, then brings the drive
+// up to nowMs, so that what the change causes (a servo that drops, an axis that
+// stops) happens at nowMs.
+inline void settleAfterOutsideChange(Slave& slave, double nowMs) {
+    for (auto& behaviour : slave.behaviours)
+        behaviour->statesChanged(slave, nowMs);
+    for (auto& behaviour : slave.behaviours)
+        behaviour->update(slave, nowMs);
+}
 
 }  // namespace vela::sim

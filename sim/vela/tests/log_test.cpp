@@ -2,7 +2,7 @@
 // problems it reports on standard error after "vela: " when the log is off.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include "vela/test_environment.h"
 
 #include <fstream>
 #include <iterator>

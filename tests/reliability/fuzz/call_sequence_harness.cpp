@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "vela/test_environment.h"
 #include "fuzz_input.h"
 #include "vela/axis.h"
 #include "vela/sim.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "vela/test_environment.h"
 #include "vela/bus.h"
 #include "vela/sim.h"
 #include "vela/sim_testing.h"

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "vela/test_environment.h"
 #include "pendra/axis_library.h"
 #include "pendra/globals.h"
 #include "pendra/host.h"

@@ -1,15 +1,18 @@
 #include "discovery.h"
 
-#include <array>
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
+#include "model_identity.h"
 #include "vela/axis.h"
+#include "vela/axis_results.h"
 #include "vela/bus.h"
 
 namespace velactl {
 namespace {
+
+namespace identity = vela::identity;
 
 // The rules of a connect's count: 500 ms after start, one read of "ver_mdp"
 // every 100 ms, ended by 50 failed reads in a row at one position.
@@ -18,52 +21,10 @@ constexpr int kReadPauseMs = 100;
 constexpr int kFailedReadsToEnd = 50;
 constexpr int32_t kCommParams[3] = {200, 200, 6};
 
-struct TagOfModel {
-    int32_t model;
-    const char* tag;
-};
-constexpr TagOfModel kTags[] = {{VELA_MODEL_K5, "selva"},
-                                {VELA_MODEL_K6, "k6"},
-                                {VELA_MODEL_K5R, "K5R"},
-                                {VELA_MODEL_RUNE, "RUNE"},
-                                {VELA_MODEL_M3, "V8QXT"}};
-
 // On the virtual clock the bus calls move time themselves; sleeping for real would only cost.
 void pause(const DiscoveryOptions& options, int milliseconds) {
     if (!options.virtualClock)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// A name code (three numbers of four bytes each, little-endian) back into text.
-std::string nameFromCode(const std::array<double, 3>& code) {
-    std::string name;
-    for (double piece : code) {
-        const auto word = static_cast<uint32_t>(static_cast<int64_t>(piece));
-        for (int k = 0; k < 4; ++k) {
-            const char c = static_cast<char>((word >> (8 * k)) & 0xFFu);
-            if (c == '\0')
-                return name;
-            name += c;
-        }
-    }
-    return name;
-}
-
-std::string tagBytes(const std::array<int32_t, 2>& words) {
-    std::string bytes;
-    for (int32_t word : words)
-        for (int k = 0; k < 4; ++k)
-            bytes += static_cast<char>((static_cast<uint32_t>(word) >> (8 * k)) & 0xFFu);
-    return bytes;
-}
-
-std::optional<int32_t> modelOfTag(const std::string& bytes, bool m3Tag) {
-    for (const auto& entry : kTags) {
-        const bool isM3 = entry.model == VELA_MODEL_M3;
-        if (isM3 == m3Tag && bytes.compare(0, std::strlen(entry.tag), entry.tag) == 0)
-            return entry.model;
-    }
-    return std::nullopt;
 }
 
 std::string printable(const std::string& bytes) {
@@ -76,33 +37,49 @@ std::string printable(const std::string& bytes) {
     return text;
 }
 
+// The model whose identity the slave shows: each tag variable is read once, in the
+// order of the models, and the first model whose tag it carries is the slave's.
+// The tag shown is the first one read, or the one that named the model.
+void identifyModel(SlaveInfo& slave, uint32_t position, BusHandle handle) {
+    std::vector<std::string> variablesRead;
+    for (const identity::ModelIdentity& candidate : identity::modelIdentities()) {
+        const std::string variable = candidate.tagVariable;
+        if (std::find(variablesRead.begin(), variablesRead.end(), variable) != variablesRead.end())
+            continue;
+        variablesRead.push_back(variable);
+        identity::TagWords words{};
+        if (BusGetWordArray(candidate.tagVariable, words.data(), 2, position, handle) != 0)
+            continue;
+        for (const identity::ModelIdentity& model : identity::modelIdentities()) {
+            if (model.tagVariable == variable && identity::tagMatches(model, words)) {
+                slave.model = model.model;
+                break;
+            }
+        }
+        if (slave.model || slave.tag.empty())
+            slave.tag = printable(identity::tagBytes(words));
+        if (slave.model)
+            return;
+    }
+}
+
 void identify(SlaveInfo& slave, double verMdp, BusHandle handle) {
     const auto position = static_cast<uint32_t>(slave.index);
-    std::array<double, 3> code{};
-    if (BusGetVarArray("X_name", code.data(), 3, position, handle) == 0)
-        slave.name = nameFromCode(code);
-
-    // Drives of the K5 family and the I/O module carry their tag in page 6, the M3 in page 7.
-    std::array<int32_t, 2> words{};
-    if (BusGetWordArray("page6[16262]", words.data(), 2, position, handle) == 0) {
-        slave.tag = printable(tagBytes(words));
-        slave.model = modelOfTag(tagBytes(words), false);
-    }
-    if (!slave.model && BusGetWordArray("page7[8]", words.data(), 2, position, handle) == 0) {
-        slave.model = modelOfTag(tagBytes(words), true);
-        if (slave.model || slave.tag.empty())
-            slave.tag = printable(tagBytes(words));
-    }
+    identity::NameCode code{};
+    if (BusGetVarArray(identity::kNameVariable, code.data(), 3, position, handle) == 0)
+        slave.name = identity::nameOfCode(code).value_or("");
+    identifyModel(slave, position, handle);
 
     slave.firmware = verMdp;
-    if (slave.model == VELA_MODEL_M3) {
-        std::array<int32_t, 3> version{};
-        if (BusGetWordArray("ver_mdp_new", version.data(), 3, position, handle) == 0)
-            slave.firmware = version[0] * 100000.0 + version[1] * 1000.0 + version[2];
+    const identity::ModelIdentity* modelIdentity = slave.model ? identity::identityOf(*slave.model) : nullptr;
+    if (modelIdentity != nullptr && modelIdentity->oldestFirmware != 0) {
+        identity::FirmwareWords version{};
+        if (BusGetWordArray(identity::kFirmwareVariable, version.data(), 3, position, handle) == 0)
+            slave.firmware = static_cast<double>(identity::firmwareNumber(version));
     }
     double motorType = 0.0;
-    if (BusGetVar("X_rotaryType", &motorType, position, handle) == 0 && motorType >= 0.0 && motorType <= 2.0 &&
-        motorType == static_cast<int>(motorType))
+    if (BusGetVar("X_rotaryType", &motorType, position, handle) == 0 &&
+        (motorType == 0.0 || motorType == 1.0 || motorType == 2.0))
         slave.motorType = static_cast<int>(motorType);
 }
 
@@ -149,19 +126,20 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
 }
 
 const char* modelName(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return "K5";
-    case VELA_MODEL_K6: return "K6";
-    case VELA_MODEL_K5R: return "K5R";
-    case VELA_MODEL_RUNE: return "RUNE";
-    case VELA_MODEL_M3: return "M3";
-    default: return "?";
-    }
+    const char* name = vela_model_name(model);
+    return name != nullptr ? name : "?";
+}
+
+std::vector<std::string> modelNames() {
+    std::vector<std::string> names;
+    for (int32_t model = 0; vela_model_name(model) != nullptr; ++model)
+        names.emplace_back(vela_model_name(model));
+    return names;
 }
 
 std::optional<int32_t> modelFromName(const std::string& name) {
-    for (int32_t model = VELA_MODEL_K5; model <= VELA_MODEL_M3; ++model)
-        if (name == modelName(model))
+    for (int32_t model = 0; vela_model_name(model) != nullptr; ++model)
+        if (name == vela_model_name(model))
             return model;
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ namespace velactl {
 
 struct SlaveInfo {
     int index = 0;
-    std::string name;                // the name stored in the device
+    std::string name;                // the name stored in the device; empty when its code is no name
     std::string tag;                 // the printable bytes of its type tag
     std::optional<int32_t> model;    // VelaModel, when the tag is one of the five
     std::optional<double> firmware;  // M3: from "ver_mdp_new"; others: "ver_mdp"
@@ -38,7 +38,10 @@ Discovery discoverSlaves(const DiscoveryOptions& options);
 // Seconds a count of the slaves takes on the real clock.
 double countSeconds(int slaves);
 
+// The model's name ("?" for a number that is no model), every model's name, and
+// the model of a name.
 const char* modelName(int32_t model);
+std::vector<std::string> modelNames();
 std::optional<int32_t> modelFromName(const std::string& name);
 const char* motorTypeName(int motorType);
 // The unit a device suggests: degrees for a rotary motor, millimetres otherwise.

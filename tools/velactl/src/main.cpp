@@ -196,7 +196,7 @@ int velactlMain(int argc, char** argv) {
     app.add_option("--root-folder", options.rootFolder, "0: C:\\ARVEN (default), 1: C:\\Vorlin")
         ->check(CLI::IsMember({0, 1}));
     app.add_option("--model", options.model, "model of the axes named (else read from the device)")
-        ->check(CLI::IsMember({"K5", "K6", "K5R", "RUNE", "M3"}));
+        ->check(CLI::IsMember(modelNames()));
     app.add_option("--unit", options.unit, "unit of the axes named (else from the device's motor type)")
         ->check(CLI::IsMember({"deg", "mm"}));
     app.fallthrough();

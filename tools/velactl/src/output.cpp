@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model_identity.h"
 #include "vela/axis_results.h"
 
 namespace velactl {
@@ -11,9 +12,14 @@ namespace {
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (const size_t length = vela::identity::utf8SequenceLength(text, at)) {
+            // Names such as "Été" are UTF-8: a JSON line carries them as they are.
+            out.append(text, at, length);
+            at += length - 1;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (c == '\n') {
@@ -23,7 +29,7 @@ std::string jsonString(const std::string& text) {
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             out += escape;
         } else if (byte >= 0x80) {
-            // Drive texts are 8-bit code-page text; a JSON line must stay valid UTF-8.
+            // Any other byte is 8-bit code-page text (drive texts); a JSON line must stay valid UTF-8.
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             out += escape;

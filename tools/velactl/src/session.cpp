@@ -100,8 +100,11 @@ bool Session::open(const std::vector<std::string>& axisNames) {
             }
             setup.slave = *slave;
             if (!givenModel && !slave->model) {
+                std::string models;
+                for (const std::string& model : modelNames())
+                    models += (models.empty() ? "" : ", ") + model;
                 output_.error("slave " + std::to_string(slave->index) + " (\"" + name + "\") has the type tag \"" +
-                                  slave->tag + "\", which is none of K5, K6, K5R, RUNE, M3: give --model",
+                                  slave->tag + "\", which is none of " + models + ": give --model",
                               Record().add("command", "connect").add("axis", name));
                 return false;
             }

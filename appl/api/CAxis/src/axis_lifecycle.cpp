@@ -2,35 +2,17 @@
 #include "axis_lifecycle.h"
 
 #include <cstring>
-#include <new>
 
-#include "axis_models.h"
 #include "process_state.h"
 
 namespace vela {
-namespace {
-
-constexpr size_t kMaxNameLength = 12;
-
-}  // namespace
-
-CAxis* makeAxis(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return new (std::nothrow) CAxisK5;
-    case VELA_MODEL_K6: return new (std::nothrow) CAxisK6;
-    case VELA_MODEL_K5R: return new (std::nothrow) CAxisK5R;
-    case VELA_MODEL_RUNE: return new (std::nothrow) CAxisRUNE;
-    case VELA_MODEL_M3: return new (std::nothrow) CAxisM3;
-    default: return nullptr;
-    }
-}
-
 CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
-    if (name == nullptr || std::strlen(name) > kMaxNameLength)
+    if (name == nullptr || std::strlen(name) > identity::kMaxNameLength)
         return nullptr;
-    if (model < VELA_MODEL_K5 || model > VELA_MODEL_M3)
+    const ModelRow* row = modelRow(model);
+    if (row == nullptr)
         return nullptr;
-    CAxis* axis = makeAxis(model);
+    CAxis* axis = row->make();
     if (axis == nullptr)
         return nullptr;
 
@@ -51,7 +33,7 @@ CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t roo
         state.rootFolderChoice = rootFolder;
     }
     // Recorded for every axis, so the model field always agrees with the object's class.
-    axis->model = model;
+    axis->setRow(*row);
     axis->lastErrorBit = 0;
     axis->alarmBits = {0, 0, 0};
     axis->lastErrorName[0] = '\0';

@@ -1,6 +1,7 @@
-// The five model classes. They differ only in how they report errors
-// (error_data.cpp): K5, K6 and K5R walk their fault tables, M3 its alarm
-// table, and the RUNE I/O module has no error reporting.
+// The model classes. They differ only in how they report errors
+// (error_data.cpp): the fault-table models walk the fault bits of their row,
+// the alarm-table models their alarm table and alarm log, and a device without
+// error reporting answers that it has none.
 #pragma once
 
 #include "axis_object.h"
@@ -13,23 +14,18 @@ namespace vela {
   int32_t GetErrorMessage(char* text) override;        \
   int32_t IsError(VelaFlag* error) override;
 
-class CAxisK5 final : public CAxis {
+// K5, K6, K5R: one drive state per fault.
+class CAxisFaultTable final : public CAxis {
 public:
     VELA_ERROR_OPERATIONS
 };
-class CAxisK6 final : public CAxis {
+// M3: one drive state per alarm, and an alarm log.
+class CAxisAlarmTable final : public CAxis {
 public:
     VELA_ERROR_OPERATIONS
 };
-class CAxisK5R final : public CAxis {
-public:
-    VELA_ERROR_OPERATIONS
-};
-class CAxisRUNE final : public CAxis {
-public:
-    VELA_ERROR_OPERATIONS
-};
-class CAxisM3 final : public CAxis {
+// RUNE: an I/O module reports no errors.
+class CAxisNoErrorReporting final : public CAxis {
 public:
     VELA_ERROR_OPERATIONS
 };

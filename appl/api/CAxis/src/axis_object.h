@@ -1,13 +1,15 @@
 // The axis object: one device on the network, bound to its slave at connect.
 //
-// Only the four error operations differ by model and are virtual; every other
-// operation is shared code that picks the drive variable names by `model`.
+// Only the four error operations differ by class and are virtual; every other
+// operation is shared code that asks the axis's model row (model_rows.h).
 // Operations are declared here per family and defined in the family's file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "bus_link.h"
+#include "model_rows.h"
 #include "vela/axis.h"
 
 // The exported handle type: every axis object is a VelaAxis.
@@ -120,7 +122,14 @@ public:
     int32_t WaitHomeOver(uint32_t timeoutMs);
     int32_t WaitMoveOver(uint32_t timeoutMs);
 
-    bool isM3() const { return model == VELA_MODEL_M3; }
+    const ModelRow& row() const { return *modelRow_; }
+    // The way to this axis's slave on the open network (process_state.cpp).
+    SlaveLink link() const;
+    bool usesM3CommandSet() const { return modelRow_->commandSet == CommandSet::M3; }
+    void setRow(const ModelRow& row) {
+        modelRow_ = &row;
+        model = row.model;
+    }
 
     // The record, in this order.
     uint32_t slaveIndex = 0;
@@ -145,13 +154,13 @@ public:
     int32_t lastErrorBit = 0;
     char lastErrorName[256] = {};
     std::array<uint32_t, 3> alarmBits{};
+
+private:
+    const ModelRow* modelRow_ = nullptr;
 };
 
 // Handle conversions at the interface.
 inline CAxis* fromHandle(AxisHandle handle) { return static_cast<CAxis*>(handle); }
 inline AxisHandle toHandle(CAxis* axis) { return axis; }
-
-// Makes the object of a model's class; null for an unknown model or no memory.
-CAxis* makeAxis(int32_t model);
 
 }  // namespace vela

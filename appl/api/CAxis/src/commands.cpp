@@ -11,7 +11,8 @@
 #include <optional>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 #include "motion_names.h"
 #include "vela/platform.h"
 
@@ -77,27 +78,27 @@ int32_t CAxis::SwitchEnableInput(bool on) {
     double stateId = 0.0;
     double mask = 0.0;
     // Read unchecked: an unreadable id stays 0 and is refused below.
-    readVar(*this, kEnableInputId, &stateId);
+    link().getVar(kEnableInputId, &stateId);
     // The mask is written back whole: from a mask that could not be read, every
     // other input's inversion bit would be lost.
-    if (readVar(*this, kInputInversion, &mask) != 0)
+    if (link().getVar(kInputInversion, &mask) != 0)
         return VELA_ERR_VAR_READ;
     const std::optional<uint32_t> bit = inputBit(stateId);
     if (!bit)
         return VELA_ERR_FUNCTION_NOT_MAPPED;
-    // The K5R enable input is active low: its servo is on with the bit cleared.
-    const bool setBit = model == VELA_MODEL_K5R ? !on : on;
+    // An active-low enable input has its servo on with the bit cleared.
+    const bool setBit = row().activeLowEnable ? !on : on;
     const uint32_t bitMask = 1u << *bit;
     const uint32_t word = setBit ? driveWord(mask) | bitMask : driveWord(mask) & ~bitMask;
-    return writeResult(writeVar(*this, kInputInversion, wordValue(word)));
+    return writeResult(link().setVar(kInputInversion, wordValue(word)));
 }
 
 int32_t CAxis::ServoOn() {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return SwitchEnableInput(true) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
     // Every step is attempted whatever the ones before it gave.
-    const bool channelSet = writeVar(*this, "access_channel", 0.0) == 0;
-    const bool powerSet = writeVar(*this, "pwron.led_run_fl", 1.0) == 0;
+    const bool channelSet = link().setVar("access_channel", 0.0) == 0;
+    const bool powerSet = link().setVar("pwron.led_run_fl", 1.0) == 0;
     platform::sleepMs(kM3PowerUpMs);
     const bool enabled = EnableAndWaitReadyM3() == VELA_OK;
     return channelSet && powerSet && enabled ? VELA_OK : VELA_ERR_VAR_WRITE;
@@ -106,14 +107,14 @@ int32_t CAxis::ServoOn() {
 int32_t CAxis::EnableAndWaitReadyM3() {
     // A drive that did not take the enable order stays off whatever "S_RDY"
     // answers next; waiting would only turn an unreadable state into a success.
-    if (writeVar(*this, "X_en", 1.0) != 0)
+    if (link().setVar("X_en", 1.0) != 0)
         return VELA_ERR_VAR_WRITE;
     const uint32_t start = platform::tickCountMs();
     for (;;) {
         int32_t ready = 0;
         // An unreadable ready state ends the wait as a success; the status queries
         // that follow show what the servo really does.
-        if (readState(*this, "S_RDY", &ready) != 0 || ready == 1)
+        if (link().getState("S_RDY", &ready) != 0 || ready == 1)
             return VELA_OK;
         // Unsigned difference: right across the wrap of the tick count.
         if (platform::tickCountMs() - start >= kM3ReadyTimeoutMs)
@@ -123,8 +124,8 @@ int32_t CAxis::EnableAndWaitReadyM3() {
 }
 
 int32_t CAxis::ServoOff() {
-    if (isM3())
-        return writeResult(writeVar(*this, "X_en", 0.0));
+    if (usesM3CommandSet())
+        return writeResult(link().setVar("X_en", 0.0));
     return SwitchEnableInput(false) == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
@@ -132,102 +133,102 @@ int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleratio
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
-    if (readState(*this, kHomedState, &homed) != 0 || homed != 1)
+    if (link().getState(kHomedState, &homed) != 0 || homed != 1)
         return VELA_ERR_NOT_HOMED;
     if (!applyMoveParameters(*this, velocity, acceleration, deceleration))
         return VELA_ERR_VAR_WRITE;
     const double target = position * posScaleInv;
-    return writeResult(writeVar(*this, kTarget, isM3() ? roundM3(target) : target));
+    return writeResult(link().setVar(kTarget, usesM3CommandSet() ? roundM3(target) : target));
 }
 
 int32_t CAxis::MoveRelative(double distance, double velocity, double acceleration, double deceleration) {
     const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
-    const bool referenceRead = readVar(*this, kReferencePosition, &reference) == 0;
+    const bool referenceRead = link().getVar(kReferencePosition, &reference) == 0;
     if (!parametersSet || !referenceRead)
         return VELA_ERR_VAR_WRITE;
     const double counts = distance * posScaleInv;
-    const double target = (isM3() ? roundM3(counts) : counts) + reference;
-    return writeResult(BusSetVarLong(kTarget, target, slaveIndex, process().networkHandle));
+    const double target = (usesM3CommandSet() ? roundM3(counts) : counts) + reference;
+    return writeResult(link().setVarLong(kTarget, target));
 }
 
 int32_t CAxis::Jog(double speed, int direction) {
     const double magnitude = std::fabs(speed) * posScaleInv;
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
-    if (isM3()) {
+    if (usesM3CommandSet()) {
         if (speed == 0.0)
-            return writeResult(writeVar(*this, kStopCommand, 1.0));
-        return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
+            return writeResult(link().setVar(kStopCommand, 1.0));
+        return writeResult(link().setVar(kJogVelocity, jogVelocity));
     }
     // The jog runs at most at the drive's maximum velocity; the record keeps the
     // velocity of the moves.
-    if (writeVar(*this, kMaxVelocity, magnitude) != 0)
+    if (link().setVar(kMaxVelocity, magnitude) != 0)
         return VELA_ERR_VAR_WRITE;
-    return writeResult(writeVar(*this, kJogVelocity, jogVelocity));
+    return writeResult(link().setVar(kJogVelocity, jogVelocity));
 }
 
-int32_t CAxis::StopMotion() { return writeResult(writeVar(*this, kStopCommand, 1.0)); }
+int32_t CAxis::StopMotion() { return writeResult(link().setVar(kStopCommand, 1.0)); }
 
 int32_t CAxis::StartHome() {
-    if (isM3()) {
+    if (usesM3CommandSet()) {
         // M3 homes on command, and only with the servo on.
         const int32_t servo = ServoOn();
-        const int32_t home = writeVar(*this, kM3HomeCommand, 1.0);
+        const int32_t home = link().setVar(kM3HomeCommand, 1.0);
         return servo == VELA_OK && home == 0 ? VELA_OK : VELA_ERR_FUNCTION_FAILED;
     }
     std::array<char, kRunFunctionBufferSize> buffer{};
-    const int32_t task = BusRunFunction(kHomingFunction, buffer.data(), slaveIndex, process().networkHandle);
+    const int32_t task = link().runFunction(kHomingFunction, buffer.data());
     return task == -1 ? VELA_ERR_FUNCTION_FAILED : VELA_OK;
 }
 
 int32_t CAxis::SetZero() {
-    const bool locateSet = writeVar(*this, kLocatePosition, 0.0) == 0;
-    const bool flagSet = writeVar(*this, motionNames(*this).setZeroFlag, kSetPositionOrder) == 0;
+    const bool locateSet = link().setVar(kLocatePosition, 0.0) == 0;
+    const bool flagSet = link().setVar(motionNames(*this).setZeroFlag, kSetPositionOrder) == 0;
     return locateSet && flagSet ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
 int32_t CAxis::SendRAMtoFlash() {
     int32_t ready = 0;
-    if (readState(*this, motionNames(*this).servoReady, &ready) != 0)
+    if (link().getState(motionNames(*this).servoReady, &ready) != 0)
         return VELA_ERR_STATE_READ;
     if (ready == 1)
         return VELA_ERR_SERVO_ON;
     // A drive that never got the order would read 0 at once and pass for saved,
     // and its parameters would be gone at the next power cycle.
-    if (writeVar(*this, kFlashPage, kSaveToFlashOrder) != 0)
+    if (link().setVar(kFlashPage, kSaveToFlashOrder) != 0)
         return VELA_ERR_VAR_WRITE;
     // The drive does not answer while it writes its flash; poll without pause,
     // the first answer decides.
-    const double start = millisecondClock().nowMs();
+    const double start = millisecondsNow();
     for (;;) {
         double page = 0.0;
-        if (readVar(*this, kFlashPage, &page) == 0)
+        if (link().getVar(kFlashPage, &page) == 0)
             return page == 0.0 ? VELA_OK : VELA_ERR_FLASH_NOT_CONFIRMED;
-        if (millisecondClock().nowMs() - start > kFlashTimeoutMs)
+        if (millisecondsNow() - start > kFlashTimeoutMs)
             return VELA_ERR_TIMEOUT;
     }
 }
 
 int32_t CAxis::ResetDrive() {
-    BusResetDrive(slaveIndex, process().networkHandle);
+    link().resetDrive();
     // The drive is back when it answers again; about 5 s of 10 ms polls.
     for (int attempt = 1; attempt <= kResetPolls; ++attempt) {
         platform::sleepMs(kResetPollMs);
         double voltage = 0.0;
-        if (readVar(*this, kBusVoltage, &voltage) == 0)
+        if (link().getVar(kBusVoltage, &voltage) == 0)
             return attempt == kResetPolls ? VELA_ERR_TIMEOUT : VELA_OK;
     }
     return VELA_ERR_TIMEOUT;
 }
 
 int32_t CAxis::ClearError() {
-    if (isM3())
-        return writeResult(writeVar(*this, kM3ClearError, 1.0));
+    if (usesM3CommandSet())
+        return writeResult(link().setVar(kM3ClearError, 1.0));
     double stateId = 0.0;
     double mask = 0.0;
-    if (readVar(*this, kClearErrorInputId, &stateId) != 0 || readVar(*this, kInputInversion, &mask) != 0)
+    if (link().getVar(kClearErrorInputId, &stateId) != 0 || link().getVar(kInputInversion, &mask) != 0)
         return VELA_ERR_VAR_READ;
     const std::optional<uint32_t> bit = inputBit(stateId);
     if (!bit)
@@ -236,10 +237,10 @@ int32_t CAxis::ClearError() {
     // whatever it was before.
     const uint32_t bitMask = 1u << *bit;
     const uint32_t pulsed = driveWord(mask) | bitMask;
-    if (writeVar(*this, kInputInversion, wordValue(pulsed)) != 0)
+    if (link().setVar(kInputInversion, wordValue(pulsed)) != 0)
         return VELA_ERR_VAR_WRITE;
     platform::sleepMs(kClearErrorPulseMs);
-    return writeResult(writeVar(*this, kInputInversion, wordValue(pulsed & ~bitMask)));
+    return writeResult(link().setVar(kInputInversion, wordValue(pulsed & ~bitMask)));
 }
 
 }  // namespace vela

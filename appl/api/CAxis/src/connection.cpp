@@ -11,21 +11,19 @@
 #include "diagnostics.h"
 #include "process_state.h"
 #include "vela/axis_results.h"
-#include "vela/bus.h"
+#include "bus_link.h"
 #include "vela/platform.h"
 
 namespace vela {
 namespace {
 
-using NameEntry = std::array<double, 3>;
+using NameEntry = identity::NameCode;
 
 constexpr const char* kNetworkFile = "ethercat.dce";
 // The count ends after this many failed reads in a row at the first silent position.
 constexpr int kFailedReadsEndingCount = 50;
 constexpr uint32_t kStartupWaitMs = 500;
 constexpr uint32_t kCountPollMs = 100;
-// Oldest M3 firmware the library can drive, and the one version that stores reciprocal units.
-constexpr int64_t kOldestM3Firmware = 102512;
 
 struct RootPlace {
     const char* registryKey;
@@ -59,58 +57,37 @@ std::string missingKeyCause(const char* key) {
     return rootProblem.empty() ? cause : cause + ": " + rootProblem;
 }
 
-struct ModelTag {
-    const char* tagVariable;
-    const char* tag;
-};
-
-ModelTag modelTag(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return {"page6[16262]", "selva"};
-    case VELA_MODEL_K6: return {"page6[16262]", "k6"};
-    case VELA_MODEL_K5R: return {"page6[16262]", "K5R"};
-    case VELA_MODEL_RUNE: return {"page6[16262]", "RUNE"};
-    default: return {"page7[8]", "V8QXT"};
-    }
-}
-
 // The tag is two 32-bit words laid end to end in little-endian byte order; only its
 // first bytes, as many as the model's tag has, are compared.
-bool tagMatches(const CAxis& axis, uint32_t slave, BusHandle handle) {
-    const ModelTag expected = modelTag(axis.model);
-    int32_t words[2] = {0, 0};
-    BusGetWordArray(expected.tagVariable, words, 2, slave, handle);
-    unsigned char bytes[8];
-    for (int word = 0; word < 2; ++word) {
-        const auto value = static_cast<uint32_t>(words[word]);
-        for (int byte = 0; byte < 4; ++byte)
-            bytes[word * 4 + byte] = static_cast<unsigned char>(value >> (8 * byte));
-    }
-    const bool matches = std::memcmp(bytes, expected.tag, std::strlen(expected.tag)) == 0;
+bool tagMatches(const CAxis& axis, const SlaveLink& slave) {
+    const identity::ModelIdentity& expected = axis.row().identity;
+    identity::TagWords words{0, 0};
+    slave.getWordArray(expected.tagVariable, words.data(), 2);
+    const bool matches = identity::tagMatches(expected, words);
     if (!matches) {
         logConnectFailure(VELA_ERR_WRONG_MODEL, [&] {
-            const auto* tagRead = reinterpret_cast<const char*>(bytes);
-            const std::string read(tagRead, strnlen(tagRead, sizeof bytes));
-            return "slave " + decimal(slave) + " of axis " + quoted(axis.name) + " (" + modelName(axis.model) +
-                   ") reads type tag " + quoted(read) + " from " + quoted(expected.tagVariable) + ", " +
-                   quoted(expected.tag) + " expected";
+            const std::string bytes = identity::tagBytes(words);
+            const std::string read(bytes.c_str());
+            return "slave " + decimal(slave.slave()) + " of axis " + quoted(axis.name) + " (" +
+                   vela_model_name(axis.model) + ") reads type tag " + quoted(read) + " from " +
+                   quoted(expected.tagVariable) + ", " + quoted(expected.tag) + " expected";
         });
     }
     return matches;
 }
 
-int64_t firmwareNumber(uint32_t slave, BusHandle handle) {
-    int32_t words[3] = {0, 0, 0};
-    BusGetWordArray("ver_mdp_new", words, 3, slave, handle);
-    return int64_t{words[0]} * 100000 + int64_t{words[1]} * 1000 + words[2];
+int64_t firmwareNumber(const SlaveLink& slave) {
+    identity::FirmwareWords words{0, 0, 0};
+    slave.getWordArray(identity::kFirmwareVariable, words.data(), 3);
+    return identity::firmwareNumber(words);
 }
 
-int32_t countSlaves(BusHandle handle) {
+int32_t countSlaves(const NetworkLink& network) {
     int32_t position = 0;
     int failedInARow = 0;
     while (failedInARow < kFailedReadsEndingCount) {
         double version = 0.0;
-        const int32_t result = BusGetVar("ver_mdp", &version, static_cast<uint32_t>(position), handle);
+        const int32_t result = network.slave(static_cast<uint32_t>(position)).getVar("ver_mdp", &version);
         ++failedInARow;
         if (result == 0) {
             ++position;
@@ -123,10 +100,10 @@ int32_t countSlaves(BusHandle handle) {
 
 // Reads every slave's name; false when two slaves carry the same name code.
 // The table holds every slave found, however many answered.
-bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>& names) {
+bool readSlaveNames(const NetworkLink& network, int32_t slaveCount, std::vector<NameEntry>& names) {
     names.assign(static_cast<size_t>(slaveCount), NameEntry{0.0, 0.0, 0.0});
     for (size_t j = 0; j < names.size(); ++j) {
-        BusGetVarArray("X_name", names[j].data(), 3, static_cast<uint32_t>(j), handle);
+        network.slave(static_cast<uint32_t>(j)).getVarArray(identity::kNameVariable, names[j].data(), 3);
         for (size_t earlier = 0; earlier < j; ++earlier) {
             if (names[earlier] == names[j]) {
                 logConnectFailure(VELA_ERR_DUPLICATE_NAME, [&] {
@@ -141,10 +118,9 @@ bool readSlaveNames(BusHandle handle, int32_t slaveCount, std::vector<NameEntry>
 }
 
 // Binds one registered axis to the slave carrying its name (steps a to h of a connect).
-int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vector<NameEntry>& names,
-                 double& rotaryType) {
-    const BusHandle handle = process().networkHandle;
-    const NameEntry code = nameCode(registeredName.c_str());
+int32_t bindAxis(CAxis& axis, const NetworkLink& network, const std::string& registeredName,
+                 const std::vector<NameEntry>& names, double& rotaryType) {
+    const NameEntry code = identity::nameCode(registeredName);
     size_t slave = 0;
     while (slave < names.size() && names[slave] != code)
         ++slave;
@@ -154,53 +130,55 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
         });
     }
     const auto position = static_cast<uint32_t>(slave);
+    const SlaveLink link = network.slave(position);
+    // With no network open, the checks run but the axis record is left as it was.
+    const bool recordBinding = network.hasNetwork();
 
-    if (!tagMatches(axis, position, handle))
+    if (!tagMatches(axis, link))
         return VELA_ERR_WRONG_MODEL;
-    if (handle != 0)
+    if (recordBinding)
         axis.slaveIndex = position;
 
-    if (axis.isM3()) {
-        const int64_t firmware = firmwareNumber(position, handle);
-        if (firmware < kOldestM3Firmware) {
+    const identity::ModelIdentity& identity = axis.row().identity;
+    if (identity.oldestFirmware != 0) {
+        const int64_t firmware = firmwareNumber(link);
+        const std::string drive = std::string(vela_model_name(axis.model)) + " drive of axis " +
+                                  quoted(registeredName) + " on slave " + decimal(position);
+        if (firmware < identity.oldestFirmware) {
             return connectFailed(VELA_ERR_FIRMWARE_TOO_OLD, [&] {
-                return "M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
-                       " has firmware " + decimal(firmware) + " (\"ver_mdp_new\"), " + decimal(kOldestM3Firmware) +
-                       " or newer needed";
+                return drive + " has firmware " + decimal(firmware) + " (" + quoted(identity::kFirmwareVariable) +
+                       "), " + decimal(identity.oldestFirmware) + " or newer needed";
             });
         }
-        logEvent([&] {
-            return "connect: M3 drive of axis " + quoted(registeredName) + " on slave " + decimal(position) +
-                   " has firmware " + decimal(firmware);
-        });
-        if (handle != 0)
-            axis.firmwareVariant = firmware == kOldestM3Firmware ? 1 : 2;
+        logEvent([&] { return "connect: " + drive + " has firmware " + decimal(firmware); });
+        if (recordBinding)
+            axis.firmwareVariant = firmware == identity.reciprocalUnitsFirmware ? 1 : 2;
     }
 
     // A failed read keeps the value of the previous axis: the variable is reset once per connect.
-    BusGetVar("X_rotaryType", &rotaryType, position, handle);
+    link.getVar("X_rotaryType", &rotaryType);
     if (rotaryType != 0.0 && rotaryType != 1.0 && rotaryType != 2.0) {
         return connectFailed(VELA_ERR_MOTOR_TYPE, [&] {
             return "slave " + decimal(position) + " of axis " + quoted(registeredName) +
                    " reads motor type \"X_rotaryType\" " + numberText(rotaryType) + ", 0, 1 or 2 expected";
         });
     }
-    if (handle != 0)
+    if (recordBinding)
         axis.motorType = static_cast<int32_t>(rotaryType);
 
     axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
-    const int32_t unitSetUp = axis.isM3() ? axis.InitUnitsM3() : axis.InitUnits();
+    const int32_t unitSetUp = axis.usesM3CommandSet() ? axis.InitUnitsM3() : axis.InitUnits();
     logEvent([&] {
         std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) + " (" +
-                           modelName(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
+                           vela_model_name(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
         if (unitSetUp != VELA_OK)
             line += std::string(", its unit set-up failed with ") + decimal(unitSetUp) + " (" +
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
         return line;
     });
-    if (handle != 0) {
-        if (axis.isM3())
+    if (recordBinding) {
+        if (axis.usesM3CommandSet())
             axis.LoadMotionParamsM3();
         else
             axis.LoadMotionParams();
@@ -210,21 +188,6 @@ int32_t bindAxis(CAxis& axis, const std::string& registeredName, const std::vect
 
 }  // namespace
 
-std::array<double, 3> nameCode(const char* name) {
-    std::array<double, 3> code{0.0, 0.0, 0.0};
-    const size_t length = std::strlen(name);
-    for (size_t piece = 0; piece < code.size(); ++piece) {
-        double value = 0.0;
-        double weight = 1.0;
-        for (size_t place = 0; place < 4 && piece * 4 + place < length; ++place) {
-            value += static_cast<signed char>(name[piece * 4 + place]) * weight;
-            weight *= 256.0;
-        }
-        code[piece] = value;
-    }
-    return code;
-}
-
 int32_t connectNetwork(const void* adapter, bool firstSetting) {
     ProcessState& state = process();
     const std::array<int32_t, 3> comm = state.commParams;
@@ -233,10 +196,9 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     if (!configurationToolInstalled(place.registryKey))
         return connectFailed(VELA_ERR_TOOL_MISSING, [&] { return missingKeyCause(place.registryKey); });
 
-    BusInitialise();
-    BusPrepare(1);
-    if (state.networkHandle != 0) {
-        BusCloseNetwork(state.networkHandle, 0);
+    NetworkLink::prepare();
+    if (NetworkLink(state.networkHandle).hasNetwork()) {
+        NetworkLink(state.networkHandle).close();
         state.networkHandle = 0;
         state.connectionState = kNotConnected;
     }
@@ -249,20 +211,20 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     }
     const std::string networkFile = std::string(place.folder) + "\\" + kNetworkFile;
     logEvent([&] { return "connect: opening the network of " + withMappedPath(networkFile); });
-    state.networkHandle = BusOpenNetwork(place.folder, kNetworkFile);
-    const BusHandle handle = state.networkHandle;
-    if (adapter != nullptr && BusSelectAdapter(adapter, handle) != 0) {
+    const NetworkLink network = NetworkLink::open(place.folder, kNetworkFile);
+    state.networkHandle = network.handle();
+    if (adapter != nullptr && network.selectAdapter(adapter) != 0) {
         return connectFailed(VELA_ERR_BAD_ARGUMENT, [&] {
             const auto* text = static_cast<const char*>(adapter);
             return "the bus library rejected the adapter " + quoted(std::string(text, strnlen(text, 250)));
         });
     }
-    BusStartNetwork(0, 0, 4, 0, 0, 0, 0, 0, comm[0], comm[1], comm[2], handle);
+    network.start(comm[0], comm[1], comm[2]);
     if (firstSetting)
-        BusConnectOption(handle);
+        network.connectOption();
     platform::sleepMs(kStartupWaitMs);
 
-    const int32_t slaveCount = countSlaves(handle);
+    const int32_t slaveCount = countSlaves(network);
     if (slaveCount == 0) {
         return connectFailed(VELA_ERR_NO_SLAVES, [&] {
             return "no slave answered \"ver_mdp\" on the network of " + withMappedPath(networkFile);
@@ -270,13 +232,13 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     }
 
     std::vector<NameEntry> names;
-    if (!readSlaveNames(handle, slaveCount, names))
+    if (!readSlaveNames(network, slaveCount, names))
         return VELA_ERR_DUPLICATE_NAME;
     logEvent([&] { return "connect: " + decimal(slaveCount) + " slave(s) answered: " + slaveNameList(names); });
 
     double rotaryType = 0.0;
     for (auto& [axis, registeredName] : state.axisRegistry) {
-        const int32_t result = bindAxis(*axis, registeredName, names, rotaryType);
+        const int32_t result = bindAxis(*axis, network, registeredName, names, rotaryType);
         if (result != VELA_OK)
             return result;
     }
@@ -292,9 +254,10 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
 
 int32_t disconnectNetwork() {
     ProcessState& state = process();
-    if (state.networkHandle == 0)
+    const NetworkLink network(state.networkHandle);
+    if (!network.hasNetwork())
         return VELA_OK;
-    BusCloseNetwork(state.networkHandle, 0);
+    network.close();
     state.networkHandle = 0;
     state.connectionState = kNotConnected;
     state.slaveCount = 0;
@@ -303,13 +266,13 @@ int32_t disconnectNetwork() {
 }
 
 int32_t reconnectNetwork(int32_t waitMs) {
-    const BusHandle handle = process().networkHandle;
-    if (handle == 0)
+    const NetworkLink network(process().networkHandle);
+    if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
-    BusReconnect(handle);
+    network.reconnect();
     // A negative wait would read as a wait of weeks once made unsigned: it means no wait.
     platform::sleepMs(waitMs > 0 ? static_cast<uint32_t>(waitMs) : 0);
-    return BusCheckLink(handle) != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
+    return network.checkLink() != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
 }
 
 int32_t slaveAmount(int32_t* count) {
@@ -328,10 +291,10 @@ int32_t axisNameOf(const CAxis& axis, char* name) {
 }
 
 int32_t setCallbackStates(int32_t states) {
-    const BusHandle handle = process().networkHandle;
-    if (handle == 0)
+    const NetworkLink network(process().networkHandle);
+    if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
-    BusSetCallbackStates(int64_t{states}, handle);
+    network.setCallbackStates(int64_t{states});
     return VELA_OK;
 }
 
@@ -341,7 +304,7 @@ void setCommunicationParams(int32_t first, int32_t second, int32_t third) {
 
 int32_t fillAdapterList(NetworkAdapterList* list) {
     int32_t count = 0;
-    if (BusGetAdapterCount(&count, list->message) != 0)
+    if (NetworkLink::adapterCount(&count, list->message) != 0)
         return VELA_ERR_ADAPTER_LIST;
     // A negative count is a fault of the lower library: nothing to allocate.
     if (count < 0)
@@ -351,7 +314,7 @@ int32_t fillAdapterList(NetworkAdapterList* list) {
         return VELA_ERR_ADAPTER_LIST;
     bool complete = true;
     for (int32_t i = 0; i < count && complete; ++i)
-        complete = BusGetAdapterInfo(i, entries[i].firstText, entries[i].secondText, list->message) == 0;
+        complete = NetworkLink::adapterInfo(i, entries[i].firstText, entries[i].secondText, list->message) == 0;
     list->entries = entries;
     list->count = count;
     return complete ? VELA_OK : VELA_ERR_ADAPTER_LIST;

@@ -9,10 +9,6 @@
 
 namespace vela {
 
-// The name code of an axis name: three pieces of four characters, each the sum of
-// its bytes (signed) times 256 to the power of their place.
-std::array<double, 3> nameCode(const char* name);
-
 // The connect procedure; `adapter` is null for a connect without adapter selection.
 int32_t connectNetwork(const void* adapter, bool firstSetting);
 int32_t disconnectNetwork();

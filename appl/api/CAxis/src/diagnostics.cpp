@@ -2,7 +2,7 @@
 #include "diagnostics.h"
 
 #include <cstdio>
-#include <iterator>
+#include <optional>
 
 #include "vela/axis_results.h"
 
@@ -25,9 +25,13 @@ std::string connectFailureLine(int32_t code, const std::string& cause) {
 
 std::string quoted(const std::string& text) {
     std::string result = "\"";
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"') {
+        if (const size_t length = identity::utf8SequenceLength(text, at)) {
+            result.append(text, at, length);
+            at += length - 1;
+        } else if (byte >= 0x20 && byte < 0x7F && c != '"') {
             result += c;
         } else {
             char escaped[8];
@@ -38,24 +42,11 @@ std::string quoted(const std::string& text) {
     return result + "\"";
 }
 
-std::string nameOfCode(const std::array<double, 3>& code) {
+std::string nameOfCode(const identity::NameCode& code) {
     if (code[0] == 0.0 && code[1] == 0.0 && code[2] == 0.0)
         return "(no name)";
-    // Each piece is its four bytes read as a little-endian integer (the bytes taken
-    // as signed, so a piece may be negative); the name ends at its first zero byte.
-    std::string name;
-    for (const double piece : code) {
-        // A value no name makes (not finite, too large) shows as no characters.
-        const bool fits = piece > -4294967296.0 && piece < 4294967296.0;
-        const auto bits = fits ? static_cast<uint32_t>(static_cast<int64_t>(piece)) : 0u;
-        for (int place = 0; place < 4; ++place) {
-            const char c = static_cast<char>((bits >> (8 * place)) & 0xFF);
-            if (c == '\0')
-                return quoted(name);
-            name += c;
-        }
-    }
-    return quoted(name);
+    const std::optional<std::string> name = identity::nameOfCode(code);
+    return name ? quoted(*name) : "(no name: the name code is not one a name makes)";
 }
 
 std::string slaveNameList(const std::vector<std::array<double, 3>>& names) {
@@ -78,13 +69,6 @@ std::string numberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
-}
-
-std::string modelName(int32_t model) {
-    static const char* const kNames[] = {"K5", "K6", "K5R", "RUNE", "M3"};
-    if (model >= 0 && model < static_cast<int32_t>(std::size(kNames)))
-        return kNames[model];
-    return "model " + decimal(model);
 }
 
 std::string withMappedPath(const std::string& windowsPath) {

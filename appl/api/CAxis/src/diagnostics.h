@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_identity.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -34,18 +35,17 @@ int32_t connectFailed(int32_t code, MakeCause makeCause) {
     return code;
 }
 
-// A text in double quotes; a quote and bytes outside printable ASCII show as \xNN.
+// A text in double quotes; characters of valid UTF-8 stay as they are, a quote and
+// any other byte outside printable ASCII show as \xNN.
 std::string quoted(const std::string& text);
 // The name a slave stores, from its name code; "(no name)" for three zeros.
-std::string nameOfCode(const std::array<double, 3>& code);
+std::string nameOfCode(const identity::NameCode& code);
 // Every slave's position and name: `0 "X", 1 "Y"`.
 std::string slaveNameList(const std::vector<std::array<double, 3>>& names);
 // An integer in decimal. (std::to_string would export its template helpers from the library.)
 std::string decimal(int64_t value);
 // A number as short as it reads exactly enough for a person ("3", "2.5").
 std::string numberText(double value);
-// The model's name ("K5"), or its number when it has none.
-std::string modelName(int32_t model);
 // A Windows path, followed by the path of this system in brackets where that differs
 // ("C:\ARVEN\dce\ethercat.dce (<root>/C/ARVEN/dce/ethercat.dce)" on Linux).
 std::string withMappedPath(const std::string& windowsPath);

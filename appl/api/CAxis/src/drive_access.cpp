@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
 #include "motion_names.h"
 
 namespace vela {
@@ -22,41 +22,41 @@ bool isTaskNumber(int32_t task) { return static_cast<uint32_t>(task) < kTaskSlot
 
 int32_t readTaskStatus(const CAxis& axis, std::array<int32_t, kTaskSlots>& words) {
     words.fill(0);
-    return BusGetWordArray(kTaskStatus, words.data(), kTaskSlots, axis.slaveIndex, process().networkHandle);
+    return axis.link().getWordArray(kTaskStatus, words.data(), kTaskSlots);
 }
 
 }  // namespace
 
 int32_t CAxis::SetVar(const char* variableName, double value) {
-    return writeVar(*this, variableName, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+    return link().setVar(variableName, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
 }
 
 // `value` holds what the lower library left in it when the read fails.
 int32_t CAxis::GetVar(const char* variableName, double* value) {
-    return readVar(*this, variableName, value) != 0 ? VELA_ERR_VAR_READ : VELA_OK;
+    return link().getVar(variableName, value) != 0 ? VELA_ERR_VAR_READ : VELA_OK;
 }
 
 int32_t CAxis::SetVarArray(const char* variableName, const double* values, int32_t count) {
-    if (BusSetVarArray(variableName, values, count, slaveIndex, process().networkHandle) != 0)
+    if (link().setVarArray(variableName, values, count) != 0)
         return VELA_ERR_VAR_WRITE;
     return VELA_OK;
 }
 
 // The out array is not cleared beforehand.
 int32_t CAxis::GetVarArray(const char* variableName, double* values, int32_t count) {
-    if (BusGetVarArray(variableName, values, count, slaveIndex, process().networkHandle) != 0)
+    if (link().getVarArray(variableName, values, count) != 0)
         return VELA_ERR_VAR_READ;
     return VELA_OK;
 }
 
 // Only a flag byte of exactly 1 switches the state on.
 int32_t CAxis::SetState(const char* stateName, VelaFlag value) {
-    return writeState(*this, stateName, value == 1 ? 1 : 0) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return link().setState(stateName, value == 1 ? 1 : 0) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
 int32_t CAxis::GetState(const char* stateName, VelaFlag* value) {
     int32_t state = 0;
-    const int32_t result = readState(*this, stateName, &state);
+    const int32_t result = link().getState(stateName, &state);
     if (result == BUS_STATE_UNKNOWN)
         return VELA_ERR_UNKNOWN_STATE;
     if (result != 0)
@@ -67,7 +67,7 @@ int32_t CAxis::GetState(const char* stateName, VelaFlag* value) {
 
 int32_t CAxis::RunFuncPDL(const char* functionName, int32_t* task) {
     std::array<char, kRunFunctionBufferSize> buffer{};
-    *task = BusRunFunction(functionName, buffer.data(), slaveIndex, process().networkHandle);
+    *task = link().runFunction(functionName, buffer.data());
     return *task == -1 ? VELA_ERR_FUNCTION_FAILED : VELA_OK;
 }
 
@@ -90,7 +90,7 @@ int32_t CAxis::KillTask(int32_t task, int32_t mode) {
         return VELA_ERR_STATE_READ;
     if (words[static_cast<size_t>(task)] == motionNames(*this).idleTaskWord)
         return VELA_ERR_TASK_NOT_RUNNING;
-    if (BusKillTask(task, task + 1, mode, slaveIndex, process().networkHandle) != 0)
+    if (link().killTasks(task, task + 1, mode) != 0)
         return VELA_ERR_KILL_FAILED;
     return VELA_OK;
 }

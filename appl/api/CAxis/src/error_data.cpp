@@ -1,7 +1,7 @@
-// Error reporting of the five model classes.
+// Error reporting of the model classes.
 //
 // K5, K6 and K5R have one drive state per fault and walk a fixed fault table,
-// each model checking its own entries; M3 has one drive state per alarm and an
+// each model checking the bits its row names; M3 has one drive state per alarm and an
 // alarm log; the RUNE I/O module reports no errors at all.
 #include <array>
 #include <cmath>
@@ -9,47 +9,41 @@
 #include <limits>
 
 #include "axis_models.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 
 namespace vela {
 namespace {
 
 // A deliberate copy lives in sim/vela/src/drive_faults.cpp: the simulator never borrows these tables.
-// One row of the fault table: the bit number is the row's position.
-struct FaultEntry {
-    const char* stateName;  // empty: the bit is never asked for
-    bool k5;
-    bool k6;
-    bool k5r;
-};
-
-constexpr std::array<FaultEntry, 26> kFaultTable{{
-    {"X_DRV_OC_FLT", true, true, true},       // bit 0
-    {"X_DRV_OV_FLT", true, true, true},       // bit 1
-    {"X_pe", true, true, true},               // bit 2
-    {"X_Ae_err", true, true, true},           // bit 3
-    {"X_tmpovr", true, true, false},          // bit 4
-    {"X_mot_discon", true, true, true},       // bit 5
-    {"X_Temp_Drv", true, true, true},         // bit 6
-    {"X_Temp_Mot", true, false, true},        // bit 7
-    {"under_hv", true, true, true},           // bit 8
-    {"X_5V_ENC_FAIL", true, true, true},      // bit 9
-    {"X_ph_err", true, true, true},           // bit 10
-    {"X_Serial_ENC_Err", true, true, true},   // bit 11
-    {"X_Hall_Sensor_Err", true, true, true},  // bit 12
-    {"X_Hall_PH_Err", true, false, true},     // bit 13
-    {"X_Cur_Err", true, true, true},          // bit 14
-    {"", false, false, false},                // bit 15
-    {"X_Hyb_Dev_Err", false, true, true},     // bit 16
-    {"X_sto_on", false, true, true},          // bit 17
-    {"X_FLT_inconsist", true, true, true},    // bit 18
-    {"X_ATOPH", true, true, true},            // bit 19
-    {"", false, false, false},                // bit 20
-    {"X_DC_Bus_Abnormal", true, true, true},  // bit 21
-    {"X_Ecat_Err", true, false, true},        // bit 22
-    {"X_HM_Err", true, false, true},          // bit 23
-    {"X_Fan_Fault", false, true, false},      // bit 24
-    {"X_OL", false, true, false},             // bit 25
+// The fault states by bit number; each model row says which bits its model checks.
+constexpr std::array<const char*, 26> kFaultTable{{
+    "X_DRV_OC_FLT",       // bit 0
+    "X_DRV_OV_FLT",       // bit 1
+    "X_pe",               // bit 2
+    "X_Ae_err",           // bit 3
+    "X_tmpovr",           // bit 4
+    "X_mot_discon",       // bit 5
+    "X_Temp_Drv",         // bit 6
+    "X_Temp_Mot",         // bit 7
+    "under_hv",           // bit 8
+    "X_5V_ENC_FAIL",      // bit 9
+    "X_ph_err",           // bit 10
+    "X_Serial_ENC_Err",   // bit 11
+    "X_Hall_Sensor_Err",  // bit 12
+    "X_Hall_PH_Err",      // bit 13
+    "X_Cur_Err",          // bit 14
+    "",                   // bit 15
+    "X_Hyb_Dev_Err",      // bit 16
+    "X_sto_on",           // bit 17
+    "X_FLT_inconsist",    // bit 18
+    "X_ATOPH",            // bit 19
+    "",                   // bit 20
+    "X_DC_Bus_Abnormal",  // bit 21
+    "X_Ecat_Err",         // bit 22
+    "X_HM_Err",           // bit 23
+    "X_Fan_Fault",        // bit 24
+    "X_OL",               // bit 25
 }};
 
 // The M3 alarm states in reading order; position i is bit i % 32 of word i / 32.
@@ -138,9 +132,6 @@ constexpr std::array<const char*, 77> kAlarmTable{{
 
 constexpr int kNothingFound = -1;
 
-inline const char* nameOf(const FaultEntry& entry) { return entry.stateName; }
-inline const char* nameOf(const char* alarmState) { return alarmState; }
-
 // Walks state names in order and stops at the first one that is on. Entries the
 // drive does not have (601) are skipped; any other failed read, or a connection
 // that went during the walk, gives 22. `found` receives the position of the state
@@ -149,13 +140,13 @@ template <typename Table, typename Listed>
 int32_t walkStates(const CAxis& axis, const Table& table, Listed listed, VelaFlag* on, int* found) {
     *found = kNothingFound;
     for (size_t position = 0; position < table.size(); ++position) {
-        if (!listed(table[position]))
+        if (!listed(position))
             continue;
         if (!isConnected())
             return VELA_ERR_STATE_READ;
         *on = 0;
         int32_t value = 0;
-        const int32_t result = readState(axis, nameOf(table[position]), &value);
+        const int32_t result = axis.link().getState(table[position], &value);
         if (result == BUS_STATE_UNKNOWN)
             continue;
         if (result != 0)
@@ -169,69 +160,58 @@ int32_t walkStates(const CAxis& axis, const Table& table, Listed listed, VelaFla
     return VELA_OK;
 }
 
-// Which column of the fault table a class checks.
-enum class FaultColumn { K5, K6, K5R };
-
-bool checks(FaultColumn column, const FaultEntry& entry) {
-    switch (column) {
-    case FaultColumn::K5: return entry.k5;
-    case FaultColumn::K6: return entry.k6;
-    case FaultColumn::K5R: return entry.k5r;
-    }
-    return false;
-}
-
 // The export has refused a null text buffer; the other out-parameters are checked here,
 // after the constant answers of the models that lack an operation.
 
-// The fault walk over the class's column. When recording, the fault found becomes
+// The fault walk over the bits of the axis's row. When recording, the fault found becomes
 // the axis's last error (bit and state name) for the error-code lookup.
-int32_t faultWalk(CAxis& axis, FaultColumn column, VelaFlag* on, bool record) {
+int32_t faultWalk(CAxis& axis, VelaFlag* on, bool record) {
     *on = 0;
     if (!isBound(axis))
         return VELA_ERR_NOT_CONNECTED;
     int found = kNothingFound;
+    const uint32_t checked = axis.row().faultBits;
     const int32_t result = walkStates(
-        axis, kFaultTable, [column](const FaultEntry& entry) { return checks(column, entry); }, on, &found);
+        axis, kFaultTable, [checked](size_t bit) { return (checked >> bit & 1u) != 0; }, on, &found);
     if (result != VELA_OK || found == kNothingFound || !record)
         return result;
     axis.lastErrorBit = static_cast<int32_t>(uint32_t{1} << found);
     std::memset(axis.lastErrorName, 0, sizeof axis.lastErrorName);
-    std::strncpy(axis.lastErrorName, kFaultTable[static_cast<size_t>(found)].stateName, sizeof axis.lastErrorName - 1);
+    std::strncpy(axis.lastErrorName, kFaultTable[static_cast<size_t>(found)], sizeof axis.lastErrorName - 1);
     return VELA_OK;
 }
 
-int32_t faultIsError(CAxis& axis, FaultColumn column, VelaFlag* error) {
+int32_t faultIsError(CAxis& axis, VelaFlag* error) {
     if (error == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
-    return faultWalk(axis, column, error, false);
+    return faultWalk(axis, error, false);
 }
 
-int32_t faultErrorData(CAxis& axis, FaultColumn column, int32_t* bits) {
+int32_t faultErrorData(CAxis& axis, int32_t* bits) {
     if (bits == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     *bits = 0;
     VelaFlag on = 0;
-    const int32_t result = faultWalk(axis, column, &on, true);
+    const int32_t result = faultWalk(axis, &on, true);
     if (result == VELA_OK && on == 1)
         *bits = axis.lastErrorBit;
     return result;
 }
 
-int32_t faultMessage(CAxis& axis, FaultColumn column, char* text) {
-    if (!isBound(axis) || process().networkHandle == 0)
+int32_t faultMessage(CAxis& axis, char* text) {
+    if (!isBound(axis) || !axis.link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
-    const int32_t result = faultWalk(axis, column, &on, true);
+    const int32_t result = faultWalk(axis, &on, true);
     if (result != VELA_OK)
         return result;
     if (on != 1) {
         text[0] = '\0';
         return VELA_OK;
     }
-    const BusHandle network = process().networkHandle;
-    const uint32_t code = BusGetErrorCode(axis.slaveIndex, axis.lastErrorName, network);
-    if (BusGetErrorText(axis.slaveIndex, code, text, network) != 0)
+    const SlaveLink link = axis.link();
+    const uint32_t code = link.errorCode(axis.lastErrorName);
+    if (link.errorText(code, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
     return VELA_OK;
 }
@@ -253,42 +233,32 @@ int32_t truncatedEntry(double value) {
 
 }  // namespace
 
-// --- K5, K6, K5R: fault walk; the error-data array is an M3 operation ---
+// --- Fault-table models: fault walk; the error-data array is an M3 operation ---
 
-int32_t CAxisK5::GetErrorData(int32_t* bits) { return faultErrorData(*this, FaultColumn::K5, bits); }
-int32_t CAxisK5::GetErrorDataArray(uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
-int32_t CAxisK5::GetErrorMessage(char* text) { return faultMessage(*this, FaultColumn::K5, text); }
-int32_t CAxisK5::IsError(VelaFlag* error) { return faultIsError(*this, FaultColumn::K5, error); }
-
-int32_t CAxisK6::GetErrorData(int32_t* bits) { return faultErrorData(*this, FaultColumn::K6, bits); }
-int32_t CAxisK6::GetErrorDataArray(uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
-int32_t CAxisK6::GetErrorMessage(char* text) { return faultMessage(*this, FaultColumn::K6, text); }
-int32_t CAxisK6::IsError(VelaFlag* error) { return faultIsError(*this, FaultColumn::K6, error); }
-
-int32_t CAxisK5R::GetErrorData(int32_t* bits) { return faultErrorData(*this, FaultColumn::K5R, bits); }
-int32_t CAxisK5R::GetErrorDataArray(uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
-int32_t CAxisK5R::GetErrorMessage(char* text) { return faultMessage(*this, FaultColumn::K5R, text); }
-int32_t CAxisK5R::IsError(VelaFlag* error) { return faultIsError(*this, FaultColumn::K5R, error); }
+int32_t CAxisFaultTable::GetErrorData(int32_t* bits) { return faultErrorData(*this, bits); }
+int32_t CAxisFaultTable::GetErrorDataArray(uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
+int32_t CAxisFaultTable::GetErrorMessage(char* text) { return faultMessage(*this, text); }
+int32_t CAxisFaultTable::IsError(VelaFlag* error) { return faultIsError(*this, error); }
 
 // --- RUNE: an I/O module reports no errors ---
 
-int32_t CAxisRUNE::GetErrorData(int32_t*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisRUNE::GetErrorDataArray(uint32_t*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisRUNE::GetErrorMessage(char*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisRUNE::IsError(VelaFlag*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorData(int32_t*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorDataArray(uint32_t*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorMessage(char*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::IsError(VelaFlag*) { return VELA_ERR_WRONG_MODEL; }
 
 // --- M3: one alarm state, an alarm table and the alarm log ---
 
-int32_t CAxisM3::GetErrorData(int32_t*) { return VELA_ERR_NOT_AVAILABLE; }
+int32_t CAxisAlarmTable::GetErrorData(int32_t*) { return VELA_ERR_NOT_AVAILABLE; }
 
-int32_t CAxisM3::IsError(VelaFlag* error) {
+int32_t CAxisAlarmTable::IsError(VelaFlag* error) {
     if (error == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     *error = 0;
     if (!isBound(*this))
         return VELA_ERR_NOT_CONNECTED;
     int32_t value = 0;
-    if (readState(*this, "ALM", &value) != 0)
+    if (link().getState("ALM", &value) != 0)
         return VELA_ERR_STATE_READ;
     *error = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -296,7 +266,7 @@ int32_t CAxisM3::IsError(VelaFlag* error) {
 
 // The alarm set accumulates over the object's life: every alarm reported before
 // stays set, so the caller sees the history together with the current alarm.
-int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
+int32_t CAxisAlarmTable::GetErrorDataArray(uint32_t* words) {
     if (words == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     words[0] = words[1] = words[2] = 0;
@@ -305,7 +275,7 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
     VelaFlag on = 0;
     int found = kNothingFound;
     const int32_t result = walkStates(
-        *this, kAlarmTable, [](const char*) { return true; }, &on, &found);
+        *this, kAlarmTable, [](size_t) { return true; }, &on, &found);
     if (result != VELA_OK || found == kNothingFound)
         return result;
     alarmBits[static_cast<size_t>(found / 32)] |= uint32_t{1} << (found % 32);
@@ -314,8 +284,8 @@ int32_t CAxisM3::GetErrorDataArray(uint32_t* words) {
     return VELA_OK;
 }
 
-int32_t CAxisM3::GetErrorMessage(char* text) {
-    if (!isBound(*this) || process().networkHandle == 0)
+int32_t CAxisAlarmTable::GetErrorMessage(char* text) {
+    if (!isBound(*this) || !link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
     const int32_t result = IsError(&alarm);
@@ -328,10 +298,10 @@ int32_t CAxisM3::GetErrorMessage(char* text) {
     if (!isConnected())
         return VELA_ERR_NOT_CONNECTED;
     double lastEntry = 0.0;
-    if (readVar(*this, "X_log_last_num", &lastEntry) != 0)
+    if (link().getVar("X_log_last_num", &lastEntry) != 0)
         return VELA_ERR_VAR_READ;
     const int32_t entry = truncatedEntry(std::trunc(lastEntry) + kAlarmLogOffset);
-    if (BusGetAlarmLogText(slaveIndex, entry, text, process().networkHandle) != 0)
+    if (link().alarmLogText(entry, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
     return VELA_OK;
 }

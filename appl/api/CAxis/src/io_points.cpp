@@ -1,20 +1,18 @@
 // Digital inputs and outputs. A point number becomes the name of a drive state;
-// the RUNE I/O module switches its outputs as bits of one output word. Nothing
-// is cached: every call goes to the device.
+// a device with an output word (the RUNE I/O module) switches its outputs as bits
+// of that word. Nothing is cached: every call goes to the device.
 #include <cstdint>
 #include <cstdio>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 
 namespace vela {
 namespace {
 
-// The RUNE output word: output n is bit n - 1.
-constexpr const char* kModuleOutputWord = "lumaBus_DO";
-constexpr int32_t kModuleOutputCount = 32;
-
-bool isModule(const CAxis& axis) { return axis.model == VELA_MODEL_RUNE; }
+// Output n is bit n - 1 of the output word.
+bool hasOutputWord(const CAxis& axis) { return axis.row().io.outputWord != nullptr; }
 
 // Points count from 1. A number below 1, or a module output beyond its word, would
 // name a point the caller did not mean (the word's shift wraps around), so such
@@ -22,7 +20,7 @@ bool isModule(const CAxis& axis) { return axis.model == VELA_MODEL_RUNE; }
 bool isInputNumber(int32_t input) { return input >= 1; }
 
 bool isOutputNumber(const CAxis& axis, int32_t output) {
-    return output >= 1 && (!isModule(axis) || output <= kModuleOutputCount);
+    return output >= 1 && (!hasOutputWord(axis) || output <= axis.row().io.outputWordSize);
 }
 
 struct PointName {
@@ -31,20 +29,20 @@ struct PointName {
 
 PointName inputName(const CAxis& axis, int32_t input) {
     PointName name{};
-    std::snprintf(name.text, sizeof name.text, isModule(axis) ? "EI%d" : "I%d", input);
+    std::snprintf(name.text, sizeof name.text, "%s%d", axis.row().io.inputPrefix, input);
     return name;
 }
 
 PointName outputName(const CAxis& axis, int32_t output) {
     PointName name{};
-    std::snprintf(name.text, sizeof name.text, isModule(axis) ? "EO%d" : "O%d", output);
+    std::snprintf(name.text, sizeof name.text, "%s%d", axis.row().io.outputPrefix, output);
     return name;
 }
 
 int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
     *on = 0;
     int32_t value = 0;
-    if (readState(axis, name.text, &value) != 0)
+    if (axis.link().getState(name.text, &value) != 0)
         return VELA_ERR_STATE_READ;
     *on = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -52,9 +50,10 @@ int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
 
 enum class Switch { On, Off, Toggle };
 
-int32_t switchModuleOutput(const CAxis& axis, int32_t output, Switch how) {
+int32_t switchWordOutput(const CAxis& axis, int32_t output, Switch how) {
+    const char* outputWord = axis.row().io.outputWord;
     double value = 0.0;
-    if (readVar(axis, kModuleOutputWord, &value) != 0)
+    if (axis.link().getVar(outputWord, &value) != 0)
         return VELA_ERR_STATE_WRITE;
     // The output word travels as a number; its low 32 bits carry the outputs.
     const uint32_t word = driveWord(value);
@@ -66,7 +65,7 @@ int32_t switchModuleOutput(const CAxis& axis, int32_t output, Switch how) {
     case Switch::Toggle: next = word ^ mask; break;
     }
     const double written = static_cast<double>(static_cast<int32_t>(next));
-    return writeVar(axis, kModuleOutputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return axis.link().setVar(outputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
 int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
@@ -74,19 +73,19 @@ int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
     int32_t value = how == Switch::On ? 1 : 0;
     if (how == Switch::Toggle) {
         int32_t current = 0;
-        if (readState(axis, name.text, &current) != 0)
+        if (axis.link().getState(name.text, &current) != 0)
             return VELA_ERR_STATE_WRITE;
         value = current == 1 ? 0 : 1;
     }
     if (!isConnected())
         return VELA_ERR_STATE_WRITE;
-    return writeState(axis, name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return axis.link().setState(name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
 int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {
     if (!isOutputNumber(axis, output))
         return VELA_ERR_BAD_ARGUMENT;
-    return isModule(axis) ? switchModuleOutput(axis, output, how) : switchDriveOutput(axis, output, how);
+    return hasOutputWord(axis) ? switchWordOutput(axis, output, how) : switchDriveOutput(axis, output, how);
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ int32_t CAxis::GetInputStatus(int32_t input, VelaFlag* on) {
     return readPoint(*this, inputName(*this, input), on);
 }
 
-// A module's outputs read back through their "EO" states, not through the word.
+// Outputs of a word read back through their states, not through the word.
 int32_t CAxis::GetOutputStatus(int32_t output, VelaFlag* on) {
     if (!isOutputNumber(*this, output))
         return VELA_ERR_BAD_ARGUMENT;

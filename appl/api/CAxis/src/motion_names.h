@@ -1,5 +1,5 @@
 // Drive variable and state names of the motion operations, and the constants
-// that go with them, per model.
+// that go with them. Each model row names its set.
 //
 // The K5, K6, K5R and RUNE drives share one naming; M3 names most things
 // differently. The operations look the names up here instead of testing the
@@ -42,7 +42,7 @@ inline constexpr MotionNames kM3Names{
     "X_servo_ready", "COIN",  "N_OT",  "P_OT",  "app.I_flag", 0x000A007E,
 };
 
-inline const MotionNames& motionNames(const CAxis& axis) { return axis.isM3() ? kM3Names : kStandardNames; }
+inline const MotionNames& motionNames(const CAxis& axis) { return axis.row().names; }
 
 // The velocity parameter: one variable for the K5 family; on M3 the speed of a
 // linear motor (motor type 0) or of a rotary one (1 or 2).

@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
 #include "motion_names.h"
 
 namespace vela {
@@ -34,25 +34,25 @@ double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : rou
 // Writes one acceleration-like parameter: counts per second squared, or on M3 a
 // ramp time from the stored velocity.
 int32_t writeRate(const CAxis& axis, const char* name, double rate) {
-    const double value = axis.isM3() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
-    return writeResult(writeVar(axis, name, value));
+    const double value = axis.usesM3CommandSet() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
+    return writeResult(axis.link().setVar(name, value));
 }
 
 }  // namespace
 
 int32_t CAxis::SetVel(double velocity) {
     vel = std::fabs(velocity);
-    if (!isM3())
-        return writeResult(writeVar(*this, velocityName(*this), vel * posScaleInv));
+    if (!usesM3CommandSet())
+        return writeResult(link().setVar(velocityName(*this), vel * posScaleInv));
     // The ramp times are relative to the velocity, so they change with it; the
     // speed is written even when they could not be.
     const int32_t ramps = PushRampTimesM3();
-    const int32_t speed = writeVar(*this, velocityName(*this), roundM3(vel * velScaleInv));
+    const int32_t speed = link().setVar(velocityName(*this), roundM3(vel * velScaleInv));
     return ramps == VELA_OK && speed == 0 ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
 int32_t CAxis::PushRampTimesM3() {
-    if (process().networkHandle == 0)
+    if (!link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
     const int32_t accResult = writeRate(*this, names.acceleration, acc);
@@ -81,19 +81,20 @@ int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
     const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
     const double ms = static_cast<double>(magnitude);
-    const double value = isM3() ? ms * kQuarterMsPerMs
-                                : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
-    return writeResult(writeVar(*this, motionNames(*this).smoothing, value));
+    const double value = usesM3CommandSet()
+                             ? ms * kQuarterMsPerMs
+                             : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
+    return writeResult(link().setVar(motionNames(*this).smoothing, value));
 }
 
 int32_t CAxis::SetInPosWidth(double width) {
     inPosWidth = std::fabs(width);
     const double counts = inPosWidth * posScaleInv;
-    return writeResult(writeVar(*this, motionNames(*this).inPosWidth, isM3() ? roundM3(counts) : counts));
+    return writeResult(link().setVar(motionNames(*this).inPosWidth, usesM3CommandSet() ? roundM3(counts) : counts));
 }
 
 int32_t CAxis::SetSwLimitPos(double upper, double lower) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     // Also refuses NaN limits: they compare false.
     if (!(upper > lower))
@@ -102,10 +103,10 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
     swLimit1Pos = lower;
     // A neutral pair first, then the new one; each write attempted whatever the others gave.
     const int32_t results[] = {
-        writeVar(*this, kSwLimitLower, 0.0),
-        writeVar(*this, kSwLimitUpper, 1.0),
-        writeVar(*this, kSwLimitLower, lower * posScaleInv),
-        writeVar(*this, kSwLimitUpper, upper * posScaleInv),
+        link().setVar(kSwLimitLower, 0.0),
+        link().setVar(kSwLimitUpper, 1.0),
+        link().setVar(kSwLimitLower, lower * posScaleInv),
+        link().setVar(kSwLimitUpper, upper * posScaleInv),
     };
     return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; }) ? VELA_OK
                                                                                                  : VELA_ERR_VAR_WRITE;
@@ -114,9 +115,9 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
 // Unlike the setters, the record changes
 // only once the drive has taken the new setting.
 int32_t CAxis::SetSwLimitEnabled(bool enabled) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
-    if (writeVar(*this, kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
+    if (link().setVar(kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
         return VELA_ERR_VAR_WRITE;
     swLimitEnabled = enabled ? 1 : 0;
     return VELA_OK;
@@ -132,7 +133,7 @@ int32_t CAxis::InitialAxis(double velocity, double acceleration, double decelera
     allDone = SetSmoothTime(smoothing) == VELA_OK && allDone;
     allDone = SetInPosWidth(width) == VELA_OK && allDone;
     // M3 drives have no software limits here; its two arguments are ignored.
-    if (!isM3())
+    if (!usesM3CommandSet())
         allDone = SetSwLimitPos(swLimitUpper, swLimitLower) == VELA_OK && allDone;
     return allDone ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
@@ -168,7 +169,7 @@ int32_t CAxis::GetInPosWidth(double* width) const {
 }
 
 int32_t CAxis::GetSwLimitPos(double* upper, double* lower) const {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *upper = swLimit2Pos;
     *lower = swLimit1Pos;

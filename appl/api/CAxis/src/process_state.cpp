@@ -1,7 +1,6 @@
 #include "process_state.h"
 
-#include <memory>
-
+#include "axis_object.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -11,16 +10,13 @@ ProcessState& process() {
     return state;
 }
 
-double CFunc::nowMs() const {
+SlaveLink CAxis::link() const { return {process().networkHandle, slaveIndex}; }
+
+double millisecondsNow() {
     const int64_t frequency = platform::performanceFrequency();
     if (frequency <= 0)
         return 0.0;
     return static_cast<double>(platform::performanceCounter()) * 1000.0 / static_cast<double>(frequency);
-}
-
-CFunc& millisecondClock() {
-    static const std::unique_ptr<CFunc> clock = std::make_unique<CFunc>();
-    return *clock;
 }
 
 }  // namespace vela

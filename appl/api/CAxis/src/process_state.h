@@ -47,13 +47,7 @@ inline bool isConnected() { return process().connectionState == kConnected; }
 inline bool isBound(const CAxis& axis) { return isConnected() && process().axisRegistry.contains(&axis); }
 
 // The millisecond clock of the timed operations: performance counter × 1000 / frequency,
-// or 0 when the frequency cannot be read. Made on first use, released at unload.
-class CFunc {
-public:
-    virtual ~CFunc() = default;
-    double nowMs() const;
-};
-
-CFunc& millisecondClock();
+// or 0 when the frequency cannot be read.
+double millisecondsNow();
 
 }  // namespace vela

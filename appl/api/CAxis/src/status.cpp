@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
 #include "motion_names.h"
 
 namespace vela {
@@ -22,7 +22,7 @@ constexpr const char* kSwLimitUpperReached = "X_sw2_flag";
 int32_t readFlag(const CAxis& axis, const char* state, VelaFlag* flag) {
     *flag = 0;
     int32_t value = 0;
-    if (readState(axis, state, &value) != 0)
+    if (axis.link().getState(state, &value) != 0)
         return VELA_ERR_STATE_READ;
     *flag = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -42,7 +42,7 @@ int32_t queryFlagPair(CAxis& axis, const char* first, VelaFlag* firstFlag, const
 
 int32_t CAxis::GetFeedbackPos(double* position) {
     double counts = 0.0;
-    if (readVar(*this, kEncoderPosition, &counts) != 0)
+    if (link().getVar(kEncoderPosition, &counts) != 0)
         return VELA_ERR_VAR_READ;
     *position = counts * posScale;
     return VELA_OK;
@@ -50,10 +50,10 @@ int32_t CAxis::GetFeedbackPos(double* position) {
 
 int32_t CAxis::GetFeedbackVel(double* velocity) {
     double driveVelocity = 0.0;
-    if (readVar(*this, kFeedbackVelocity, &driveVelocity) != 0)
+    if (link().getVar(kFeedbackVelocity, &driveVelocity) != 0)
         return VELA_ERR_VAR_READ;
     // M3 reports its speed unit; the others counts per second.
-    *velocity = driveVelocity * (isM3() ? velScale : posScale);
+    *velocity = driveVelocity * (usesM3CommandSet() ? velScale : posScale);
     return VELA_OK;
 }
 
@@ -64,7 +64,7 @@ int32_t CAxis::IsHomed(VelaFlag* homed) { return readFlag(*this, kHomedState, ho
 int32_t CAxis::IsMoving(VelaFlag* moving) { return readFlag(*this, kRunningState, moving); }
 
 int32_t CAxis::IsDriveReady(VelaFlag* ready) {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *ready = 0;
     return GetState(kDriveReady, ready) == VELA_OK ? VELA_OK : VELA_ERR_STATE_READ;
@@ -73,7 +73,7 @@ int32_t CAxis::IsDriveReady(VelaFlag* ready) {
 int32_t CAxis::IsStopped(VelaFlag* stopped) {
     const MotionNames& names = motionNames(*this);
     int32_t ready = 0;
-    if (readState(*this, names.servoReady, &ready) != 0)
+    if (link().getState(names.servoReady, &ready) != 0)
         return VELA_ERR_STATE_READ;
     // With the servo off nothing drives the axis: it counts as stopped.
     if (ready != 1) {
@@ -86,7 +86,7 @@ int32_t CAxis::IsStopped(VelaFlag* stopped) {
 
 // The stored switch: no drive access.
 int32_t CAxis::IsSwLimitEn(VelaFlag* enabled) const {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     *enabled = swLimitEnabled;
     return VELA_OK;
@@ -98,7 +98,7 @@ int32_t CAxis::IsHwLimit(VelaFlag* negative, VelaFlag* positive) {
 }
 
 int32_t CAxis::IsSwLimit(VelaFlag* lower, VelaFlag* upper) {
-    if (isM3())
+    if (usesM3CommandSet())
         return VELA_ERR_NOT_AVAILABLE;
     return queryFlagPair(*this, kSwLimitLowerReached, lower, kSwLimitUpperReached, upper);
 }

@@ -1,38 +1,27 @@
 // Position trigger: the drive pulses its trigger output as the axis passes
-// programmed positions. K5R has the "PT." variables; M3 has parameters, a table
-// of 256 positions and a table of 8 states, whose entries are written by drive
-// functions that run in a task slot. The other models have no trigger.
+// programmed positions. The model row names the trigger's variables (K5R: the
+// "PT." variables, M3: parameters); M3 also has a table of 256 positions and a
+// table of 8 states, whose entries are written by drive functions that run in a
+// task slot. The other models have no trigger.
 #include <cmath>
 #include <cstdint>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 #include "vela/platform.h"
 
 namespace vela {
 namespace {
 
-bool hasTrigger(const CAxis& axis) { return axis.model == VELA_MODEL_K5R || axis.isM3(); }
+bool hasTrigger(const CAxis& axis) { return axis.row().trigger != nullptr; }
+bool hasTriggerTables(const CAxis& axis) { return axis.row().triggerTables; }
 
-// Drive variables of the trigger, K5R and M3 side by side.
-struct TriggerNames {
-    const char* startPosition;
-    const char* endPosition;
-    const char* interval;
-    const char* enable;
-};
+const TriggerVariables& triggerNames(const CAxis& axis) { return *axis.row().trigger; }
 
-constexpr TriggerNames kK5RNames{"PT.StartPosition", "PT.EndPosition", "PT.Interval", "PT.Status"};
-constexpr TriggerNames kM3Names{"Pt230", "Pt232", "Pt231", "X_PT_Enable"};
-
-const TriggerNames& triggerNames(const CAxis& axis) { return axis.isM3() ? kM3Names : kK5RNames; }
-
-// K5R only: M3 keeps polarity and pulse width to itself.
-constexpr const char* kK5RPolarity = "PT.Polarity";
-constexpr const char* kK5RPulseWidth = "PT.PulseWidth";
 constexpr int32_t kMaxPulseWidth = 4095;
 
-// M3 tables and their index range.
+// The trigger tables and their index range.
 constexpr uint32_t kPositionTableSize = 256;
 constexpr uint32_t kStateTableSize = 8;
 constexpr const char* kTableStartIndex = "Pt235";
@@ -57,7 +46,7 @@ bool inTable(int32_t index, uint32_t size) { return static_cast<uint32_t>(index)
 int32_t clampedPulseWidth(int32_t width) { return width >= 1 && width <= kMaxPulseWidth ? width : kMaxPulseWidth; }
 
 int32_t writeOrFail(const CAxis& axis, const char* name, double value) {
-    return writeVar(axis, name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+    return axis.link().setVar(name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
 }
 
 // A write that the connection no longer allows counts as the failed write it would be.
@@ -106,7 +95,7 @@ int32_t CAxis::SetTriggerInterval(double interval) {
 int32_t CAxis::SetTriggerPosition(double start, double end, double interval) {
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
-    const TriggerNames& names = triggerNames(*this);
+    const TriggerVariables& names = triggerNames(*this);
     const int32_t startResult = writeOrFail(*this, names.startPosition, start * posScaleInv);
     const int32_t endResult =
         isConnected() ? writeOrFail(*this, names.endPosition, end * posScaleInv) : VELA_ERR_NOT_CONNECTED;
@@ -124,13 +113,14 @@ int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
         return VELA_ERR_WRONG_MODEL;
     const int32_t width = clampedPulseWidth(pulseWidth);
     int32_t homed = 0;
-    if (readState(*this, "X_homed", &homed) != 0 || homed != 1)
+    if (link().getState("X_homed", &homed) != 0 || homed != 1)
         return VELA_ERR_NOT_HOMED;
-    if (isM3())
-        return writeIfConnected(*this, kM3Names.enable, 1.0);
-    const int32_t polarityResult = writeIfConnected(*this, kK5RPolarity, static_cast<double>(polarity));
-    const int32_t widthResult = writeIfConnected(*this, kK5RPulseWidth, static_cast<double>(width));
-    const int32_t statusResult = writeIfConnected(*this, kK5RNames.enable, 1.0);
+    const TriggerVariables& names = triggerNames(*this);
+    if (names.polarity == nullptr)
+        return writeIfConnected(*this, names.enable, 1.0);
+    const int32_t polarityResult = writeIfConnected(*this, names.polarity, static_cast<double>(polarity));
+    const int32_t widthResult = writeIfConnected(*this, names.pulseWidth, static_cast<double>(width));
+    const int32_t statusResult = writeIfConnected(*this, names.enable, 1.0);
     if (polarityResult != VELA_OK || widthResult != VELA_OK || statusResult != VELA_OK)
         return VELA_ERR_VAR_WRITE;
     return VELA_OK;
@@ -143,7 +133,7 @@ int32_t CAxis::DisableTrigger() {
 }
 
 int32_t CAxis::SetTriggerPositionStartIndex(int32_t index) {
-    if (!isM3())
+    if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
@@ -151,7 +141,7 @@ int32_t CAxis::SetTriggerPositionStartIndex(int32_t index) {
 }
 
 int32_t CAxis::SetTriggerPositionEndIndex(int32_t index) {
-    if (!isM3())
+    if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
@@ -159,7 +149,7 @@ int32_t CAxis::SetTriggerPositionEndIndex(int32_t index) {
 }
 
 int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
-    if (!isM3())
+    if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
@@ -167,7 +157,7 @@ int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
 }
 
 int32_t CAxis::SetTriggerPositionStateArray(int32_t index, int32_t state) {
-    if (!isM3())
+    if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kStateTableSize))
         return VELA_ERR_BAD_ARGUMENT;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
 #include "diagnostics.h"
 #include "motion_names.h"
 #include "process_state.h"
@@ -21,13 +21,13 @@ constexpr double kSmoothStepMs = 0.5333;
 // Reads a variable into a value preset to 0; a failed read leaves 0.
 double readOrZero(const CAxis& axis, const char* name) {
     double value = 0.0;
-    readVar(axis, name, &value);
+    axis.link().getVar(name, &value);
     return value;
 }
 
 // A scale variable that cannot be read ends the unit set-up; the log names it.
 int32_t readUnitVar(const CAxis& axis, const char* name, double* value) {
-    const int32_t result = readVar(axis, name, value);
+    const int32_t result = axis.link().getVar(name, value);
     if (result != 0) {
         logEvent([&] {
             return "connect: unit set-up of axis " + quoted(axis.name) + " on slave " + decimal(axis.slaveIndex) +
@@ -43,7 +43,7 @@ double accelerationFromRampTime(double vel, double rampMs) { return rampMs == 0.
 }  // namespace
 
 int32_t CAxis::InitUnitsM3() {
-    if (process().networkHandle == 0)
+    if (!link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     if (unitType == VELA_UNIT_DEGREE) {
         double countsPerRev = 0.0;
@@ -87,13 +87,13 @@ int32_t CAxis::InitUnitsM3() {
 }
 
 bool CAxis::IsDualLoop() {
-    if (!isM3())
+    if (!usesM3CommandSet())
         return false;
     return (truncateToInt32(readOrZero(*this, "X_dualloop.all")) & 0xF) == 1;
 }
 
 int32_t CAxis::InitUnits() {
-    if (process().networkHandle == 0)
+    if (!link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     double countsPerUnit = 0.0;
     if (readUnitVar(*this, "X_cntperunit", &countsPerUnit) != 0)

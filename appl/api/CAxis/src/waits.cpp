@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "axis_object.h"
-#include "bus_access.h"
+#include "drive_values.h"
+#include "process_state.h"
 #include "motion_names.h"
 #include "vela/platform.h"
 
@@ -40,7 +41,7 @@ void pause(uint32_t milliseconds) {
 template <typename Watch>
 int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, Watch&& watch) {
     const double limit = std::max(timeoutMs, kShortestTimeoutMs);
-    const double start = millisecondClock().nowMs();
+    const double start = millisecondsNow();
     pause(firstPauseMs);
     for (;;) {
         if (!isConnected())
@@ -48,7 +49,7 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
         const Poll poll = watch();
         if (poll.failure != VELA_OK)
             return poll.failure;
-        const bool expired = millisecondClock().nowMs() - start > limit;
+        const bool expired = millisecondsNow() - start > limit;
         if (poll.met)
             return expired ? VELA_ERR_TIMEOUT : VELA_OK;
         pause(pauseMs);
@@ -59,7 +60,7 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
 
 Poll watchState(const CAxis& axis, const char* state) {
     int32_t value = 0;
-    if (readState(axis, state, &value) != 0)
+    if (axis.link().getState(state, &value) != 0)
         return {VELA_ERR_STATE_READ, false};
     return {VELA_OK, value == 1};
 }
@@ -80,11 +81,11 @@ int32_t CAxis::WaitMoveOver(uint32_t timeoutMs) {
     const MotionNames& names = motionNames(*this);
     return pollUntil(timeoutMs, 0, 0, [&]() -> Poll {
         int32_t ready = 0;
-        if (readState(*this, names.servoReady, &ready) != 0)
+        if (link().getState(names.servoReady, &ready) != 0)
             return {VELA_ERR_STATE_READ, false};
         if (ready == 1) {
             int32_t stopped = 0;
-            if (readState(*this, names.stopped, &stopped) != 0)
+            if (link().getState(names.stopped, &stopped) != 0)
                 return {VELA_ERR_STATE_READ, false};
             if (stopped != 1) {
                 pause(kPollPauseMs);
@@ -95,7 +96,7 @@ int32_t CAxis::WaitMoveOver(uint32_t timeoutMs) {
         // commanded velocity has come down too.
         pause(kSettleMs);
         double velocity = 0.0;
-        if (readVar(*this, kReferenceVelocity, &velocity) != 0)
+        if (link().getVar(kReferenceVelocity, &velocity) != 0)
             return {VELA_ERR_VAR_READ, false};
         return {VELA_OK, !(std::fabs(velocity) > kStandstillVelocity)};
     });

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     Models, ServoSwitch,
     ::testing::Values(ServoCase{VELA_MODEL_K5, kEnableBit, 0}, ServoCase{VELA_MODEL_K6, kEnableBit, 0},
                       ServoCase{VELA_MODEL_K5R, 0, kEnableBit}, ServoCase{VELA_MODEL_RUNE, kEnableBit, 0}),
-    [](const ::testing::TestParamInfo<ServoCase>& c) { return std::string(vela::testing::modelName(c.param.model)); });
+    [](const ::testing::TestParamInfo<ServoCase>& c) { return std::string(vela_model_name(c.param.model)); });
 
 TEST_F(Commands, ServoOnWithTheEnableFunctionOnNoInputGives21) {
     ASSERT_TRUE(connect(VELA_MODEL_K5, "[slave.vars]\nX_StIdenext = 79"));
@@ -339,7 +339,7 @@ TEST_F(Commands, M3HomingWhoseServoFailsGives24) {
 
 TEST_F(Commands, SetZeroWritesTheLocatePositionAndTheFlag) {
     for (const int32_t model : {VELA_MODEL_K5, VELA_MODEL_M3}) {
-        SCOPED_TRACE(vela::testing::modelName(model));
+        SCOPED_TRACE(vela_model_name(model));
         ASSERT_TRUE(connect(model));
         CallRecorder bus;
         EXPECT_EQ(VELA_SetZero(axis()), VELA_OK);

@@ -3,7 +3,7 @@
 // library writes nothing at all.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include "vela/test_environment.h"
 
 #include <filesystem>
 #include <fstream>

@@ -16,20 +16,9 @@
 #include <string>
 
 #include "network_fixture.h"
+#include "vela/axis_results.h"
 
 namespace vela::testing {
-
-// The model's name as a network file writes it.
-inline const char* modelName(int32_t model) {
-    switch (model) {
-    case VELA_MODEL_K5: return "K5";
-    case VELA_MODEL_K6: return "K6";
-    case VELA_MODEL_K5R: return "K5R";
-    case VELA_MODEL_RUNE: return "RUNE";
-    case VELA_MODEL_M3: return "M3";
-    default: return "?";
-    }
-}
 
 class ConnectedAxisTest : public NetworkTest {
 protected:
@@ -41,7 +30,7 @@ protected:
     // A test may connect again (after VELA_Disconnect or TearDown) with another model.
     // Null (with the reason as a test failure) when the connect does not succeed.
     AxisHandle connect(int32_t model, const std::string& slaveLines = "", int32_t unitType = VELA_UNIT_DEGREE) {
-        return connectNetwork(slaveToml("X", modelName(model), slaveLines), "X", model, unitType);
+        return connectNetwork(slaveToml("X", vela_model_name(model), slaveLines), "X", model, unitType);
     }
 
     // Any network file; the axis takes the name of one of its slaves.

@@ -201,7 +201,7 @@ TEST_F(DriveAccess, IdleIsTheModelsOwnPattern) {
     };
     for (const Expected& e : {Expected{VELA_MODEL_M3, {0, 1, 1, 1}}, Expected{VELA_MODEL_K5, {1, 0, 1, 0}},
                               Expected{VELA_MODEL_RUNE, {1, 0, 1, 0}}}) {
-        SCOPED_TRACE(vela::testing::modelName(e.model));
+        SCOPED_TRACE(vela_model_name(e.model));
         AxisHandle axis = connect(e.model);
         ASSERT_EQ(velasim_set_var_array(0, "task_st", words.data(), 4), 0);
         std::array<VelaFlag, 4> running{};

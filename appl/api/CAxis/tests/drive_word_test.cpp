@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "bus_access.h"
+#include "drive_values.h"
 
 namespace {
 

@@ -80,7 +80,7 @@ TEST_F(ErrorData, HealthyDrivesReadEveryCheckedEntryOnce) {
     };
     for (const Expected& e : {Expected{VELA_MODEL_K5, 20, "X_Fan_Fault"}, Expected{VELA_MODEL_K6, 20, "X_HM_Err"},
                               Expected{VELA_MODEL_K5R, 21, "X_tmpovr"}}) {
-        SCOPED_TRACE(vela::testing::modelName(e.model));
+        SCOPED_TRACE(vela_model_name(e.model));
         AxisHandle axis = connect(e.model);
         CallRecorder recorder;
         int32_t bits = -1;

@@ -143,7 +143,7 @@ TEST_P(StandardSetters, WriteMagnitudesInCountsAndSmoothingSteps) {
 INSTANTIATE_TEST_SUITE_P(Models, StandardSetters,
                          ::testing::Values(VELA_MODEL_K5, VELA_MODEL_K6, VELA_MODEL_K5R, VELA_MODEL_RUNE),
                          [](const ::testing::TestParamInfo<int32_t>& model) {
-                             return std::string(vela::testing::modelName(model.param));
+                             return std::string(vela_model_name(model.param));
                          });
 
 class MotionParams : public ConnectedAxisTest {};

@@ -151,7 +151,7 @@ TEST_P(LimitDuringJog, StopsTheAxisAndRaisesItsLimitFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Models, LimitDuringJog, ::testing::Values(VELA_MODEL_K5, VELA_MODEL_M3),
                          [](const ::testing::TestParamInfo<int32_t>& row) {
-                             return std::string(vela::testing::modelName(row.param));
+                             return std::string(vela_model_name(row.param));
                          });
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(Status, DriveReadyExistsOnlyOnM3) {
 
 TEST_F(Status, StoppedWithTheServoOffReadsNoStopState) {
     for (const int32_t model : {VELA_MODEL_K5, VELA_MODEL_M3}) {
-        SCOPED_TRACE(vela::testing::modelName(model));
+        SCOPED_TRACE(vela_model_name(model));
         ASSERT_TRUE(connect(model));
         const char* ready = model == VELA_MODEL_M3 ? "X_servo_ready" : "X_ready";
         const char* stop = model == VELA_MODEL_M3 ? "COIN" : "X_stop";
@@ -137,7 +137,7 @@ TEST_F(Status, StoppedFailures) {
 
 TEST_F(Status, HardwareLimitsReadBothSidesWhateverTheFirstGave) {
     for (const int32_t model : {VELA_MODEL_K5R, VELA_MODEL_M3}) {
-        SCOPED_TRACE(vela::testing::modelName(model));
+        SCOPED_TRACE(vela_model_name(model));
         ASSERT_TRUE(connect(model));
         const char* negative = model == VELA_MODEL_M3 ? "N_OT" : "X_LL";
         const char* positive = model == VELA_MODEL_M3 ? "P_OT" : "X_RL";

@@ -96,7 +96,7 @@ TEST_F(Trigger, M3EnableWritesOnlyTheSwitch) {
 
 TEST_F(Trigger, EnableNeedsAHomedAxis) {
     for (int32_t model : {VELA_MODEL_K5R, VELA_MODEL_M3}) {
-        SCOPED_TRACE(vela::testing::modelName(model));
+        SCOPED_TRACE(vela_model_name(model));
         AxisHandle axis = connect(model);
         CallRecorder recorder;
         EXPECT_EQ(VELA_EnableTrigger(axis, 1, 100), VELA_ERR_NOT_HOMED);
@@ -142,7 +142,7 @@ std::vector<std::function<int32_t(AxisHandle)>> allTriggerCalls() {
 TEST_F(Trigger, ModelsWithoutTheTriggerGive4) {
     const auto calls = allTriggerCalls();
     for (int32_t model : {VELA_MODEL_K5, VELA_MODEL_K6, VELA_MODEL_RUNE, VELA_MODEL_K5R}) {
-        SCOPED_TRACE(vela::testing::modelName(model));
+        SCOPED_TRACE(vela_model_name(model));
         AxisHandle axis = connect(model, kHomed);
         CallRecorder recorder;
         // K5R has the trigger but not the M3 tables.

@@ -10,6 +10,7 @@
 #include "pendra/pendra_dlg.h"
 #include "pendra/text_numbers.h"
 #include "busy_cursor.h"
+#include "vela/axis_results.h"
 
 namespace pendra {
 
@@ -27,7 +28,6 @@ struct SetupRow {
 namespace {
 
 // List order is value order: the selection index is the model code or unit type.
-constexpr std::array<const char*, 5> kModelNames = {"K5", "K6", "K5R", "RUNE", "M3"};
 constexpr std::array<const char*, 2> kUnitNames = {"Rotary", "Linear"};
 
 // Arguments of VELA_InitialAxis after the handle, in call order.
@@ -72,8 +72,8 @@ bool CPendraDlg::OnInitDialog() {
     host_.setWindowText(idc::Version, std::string(version.begin(), std::find(version.begin(), version.end(), '\0')));
 
     for (const int box : {idc::ModelX, idc::ModelY}) {
-        for (const char* model : kModelNames)
-            host_.addComboItem(box, model);
+        for (int32_t model = 0; vela_model_name(model) != nullptr; ++model)
+            host_.addComboItem(box, vela_model_name(model));
         host_.setComboSelection(box, 0);
     }
     for (const int box : {idc::UnitX, idc::UnitY}) {
@@ -117,8 +117,8 @@ bool CPendraDlg::createRowAxis(const SetupRow& row) {
     }
     *row.model = host_.comboSelection(row.modelBox);
     *row.unitType = host_.comboSelection(row.unitBox);
-    if (*row.model >= 0 && *row.model < static_cast<int>(kModelNames.size()))
-        AppendLog(ordinal + " axis is " + kModelNames[static_cast<size_t>(*row.model)], nullptr);
+    if (const char* modelName = vela_model_name(*row.model))
+        AppendLog(ordinal + " axis is " + modelName, nullptr);
     if (*row.unitType == VELA_UNIT_DEGREE)
         AppendLog(ordinal + " axis is rotary", nullptr);
     else if (*row.unitType == VELA_UNIT_MM)

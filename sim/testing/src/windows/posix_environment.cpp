@@ -1,4 +1,4 @@
-#include "posix_environment.h"
+#include "vela/test_environment.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 /**
  * @file axis_results.h
- * @brief Names and one-line meanings of the axis library's result codes.
+ * @brief Names and one-line meanings of the axis library's result codes, and the
+ * names of its device models.
  *
  * For messages and logs. Header-only, usable from C and C++; it adds no export
  * to the library.
@@ -95,6 +96,20 @@ static inline const char* vela_result_text(int32_t code) {
     case VELA_ERR_SERVO_ON: return "Flash save refused: the servo is on";
     case VELA_ERR_FLASH_NOT_CONFIRMED: return "Flash save: the drive did not confirm the save";
     default: return "unknown result code";
+    }
+}
+
+/** The name of a device model as network files and tools write it ("K5"), or
+ *  null for a number that is no model: counting up from 0 until null lists
+ *  every model. */
+static inline const char* vela_model_name(int32_t model) {
+    switch (model) {
+    case VELA_MODEL_K5: return "K5";
+    case VELA_MODEL_K6: return "K6";
+    case VELA_MODEL_K5R: return "K5R";
+    case VELA_MODEL_RUNE: return "RUNE";
+    case VELA_MODEL_M3: return "M3";
+    default: return 0;
     }
 }
 

@@ -1,31 +1,11 @@
-// Drive access of an axis: the lower-library calls with the axis's slave and
-// the open network filled in. Results are the lower library's (0 = success).
+// Conversions of values to and from a drive: rounding, truncation and the
+// 32-bit words that drive values carry.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
-#include "axis_object.h"
-#include "process_state.h"
-#include "vela/bus.h"
-
 namespace vela {
-
-inline int32_t readVar(const CAxis& axis, const char* name, double* value) {
-    return BusGetVar(name, value, axis.slaveIndex, process().networkHandle);
-}
-
-inline int32_t writeVar(const CAxis& axis, const char* name, double value) {
-    return BusSetVar(name, value, axis.slaveIndex, process().networkHandle);
-}
-
-inline int32_t readState(const CAxis& axis, const char* name, int32_t* value) {
-    return BusGetState(axis.slaveIndex, name, value, process().networkHandle);
-}
-
-inline int32_t writeState(const CAxis& axis, const char* name, int32_t value) {
-    return BusSetState(axis.slaveIndex, name, value, process().networkHandle);
-}
 
 // Rounding of values sent to integer parameters of M3 drives: nearest, halves away from zero.
 inline double roundM3(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5); }

@@ -1,0 +1,60 @@
+// One row per device model: everything the library knows about a model in one
+// place. Shared code asks the axis's row instead of testing the model; adding a
+// model is its row here, its identity (identity/model_identity.cpp) and, when it
+// reports errors in a new way, its class (axis_models.h).
+#pragma once
+
+#include <cstdint>
+
+#include "model_identity.h"
+
+namespace vela {
+
+class CAxis;
+struct MotionNames;
+
+// The two command sets: the K5 family switches the servo and clears errors through
+// input functions and takes counts; M3 has an enable variable, parameters in its
+// own units and ramp times.
+enum class CommandSet { K5Family, M3 };
+
+// Drive variables of a position trigger. A null polarity means the drive keeps
+// polarity and pulse width to itself.
+struct TriggerVariables {
+    const char* startPosition;
+    const char* endPosition;
+    const char* interval;
+    const char* enable;
+    const char* polarity;
+    const char* pulseWidth;
+};
+
+// Digital points: a point number becomes a state name with the prefix; a device
+// with an output word switches its outputs as bits of that word.
+struct IoPoints {
+    const char* inputPrefix;
+    const char* outputPrefix;
+    const char* outputWord;  // null: outputs are states
+    int32_t outputWordSize;  // outputs the word carries
+};
+
+struct ModelRow {
+    int32_t model;  // VelaModel; its name is vela_model_name(model)
+    const identity::ModelIdentity& identity;
+    CommandSet commandSet;
+    const MotionNames& names;
+    // The servo is on with the enable input's inversion bit cleared.
+    bool activeLowEnable;
+    IoPoints io;
+    const TriggerVariables* trigger;  // null: no position trigger
+    bool triggerTables;               // the 256 positions and 8 states of the trigger tables
+    // Error reporting: the bits of the fault table the model checks (fault-table
+    // models); the class's error operations decide the rest.
+    uint32_t faultBits;
+    CAxis* (*make)();
+};
+
+// The row of a model code; null for a code no model has.
+const ModelRow* modelRow(int32_t model);
+
+}  // namespace vela

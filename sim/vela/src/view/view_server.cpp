@@ -1,0 +1,293 @@
+#include "view/view_server.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <httplib.h>
+
+#include "network.h"
+#include "view/view_files.h"
+#include "view/view_scenario.h"
+#include "view/view_snapshot.h"
+
+namespace vela::sim {
+namespace {
+
+// Bounds of what the view takes from its clients: a page needs one stream and a
+// few requests a second; anything beyond is refused rather than queued.
+constexpr size_t kWorkerThreads = 8;
+constexpr int kMaxStreams = 4;  // leaves workers for the page's requests
+constexpr size_t kMaxRequestBytes = 4096;
+constexpr time_t kTimeoutSeconds = 5;
+constexpr double kRequestsPerSecond = 50.0;
+constexpr double kRequestBurst = 100.0;
+constexpr double kActionsPerSecond = 10.0;
+constexpr double kActionBurst = 20.0;
+constexpr auto kUpdatePeriod = std::chrono::milliseconds(100);
+constexpr std::string_view kTokenHeader = "X-Vela-Token";
+
+void refuse(httplib::Response& response, int status, const std::string& why) {
+    response.status = status;
+    response.set_content(why + "\n", "text/plain; charset=utf-8");
+}
+
+// Compares without stopping at the first difference, so the time taken tells nothing of the token.
+bool sameSecret(std::string_view given, std::string_view secret) {
+    unsigned difference = given.size() == secret.size() ? 0u : 1u;
+    for (size_t i = 0; i < secret.size(); ++i)
+        difference |=
+            static_cast<unsigned char>(i < given.size() ? given[i] : 0) ^ static_cast<unsigned char>(secret[i]);
+    return difference == 0;
+}
+
+// The value of cookie `name` in a Cookie header ("a=1; b=2").
+std::string cookieValue(const std::string& header, const std::string& name) {
+    size_t start = 0;
+    while (start < header.size()) {
+        size_t end = header.find(';', start);
+        if (end == std::string::npos)
+            end = header.size();
+        std::string_view pair(header.data() + start, end - start);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
+            return std::string(pair.substr(name.size() + 1));
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string jsonText(const nlohmann::json& json) {
+    // Names may hold any byte; the page gets a replacement character instead of an error.
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::optional<ViewAddress> parseViewAddress(const std::string& text, std::string& error) {
+    ViewAddress address;
+    size_t colon = std::string::npos;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close != std::string::npos && close + 1 < text.size() && text[close + 1] == ':') {
+            address.host = text.substr(1, close - 1);
+            address.ipv6 = true;
+            colon = close + 1;
+        }
+    } else {
+        colon = text.rfind(':');
+        if (colon != std::string::npos && text.find(':') == colon)
+            address.host = text.substr(0, colon);
+        else
+            colon = std::string::npos;
+    }
+    const std::string port = colon == std::string::npos ? "" : text.substr(colon + 1);
+    const auto [end, failure] = std::from_chars(port.data(), port.data() + port.size(), address.port);
+    if (address.host.empty() || port.empty() || failure != std::errc{} || end != port.data() + port.size() ||
+        address.port < 0 || address.port > 65535) {
+        error =
+            "VELA_SIM_VIEW=\"" + text +
+            "\" is not an address and port (e.g. 127.0.0.1:8765, port 0 for any free port): the view is not started";
+        return std::nullopt;
+    }
+    return address;
+}
+
+bool isLoopback(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
+
+bool RateLimit::allow() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    available_ = std::min(burst_, available_ + seconds * perSecond_);
+    if (available_ < 1.0)
+        return false;
+    available_ -= 1.0;
+    return true;
+}
+
+ViewServer::ViewServer(Simulator& sim, std::string token)
+    : sim_(sim),
+      token_(std::move(token)),
+      server_(std::make_unique<httplib::Server>()),
+      requests_(kRequestsPerSecond, kRequestBurst),
+      actions_(kActionsPerSecond, kActionBurst) {}
+
+ViewServer::~ViewServer() {
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool ViewServer::start(const ViewAddress& address, std::string& error) {
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server_->set_payload_max_length(kMaxRequestBytes);
+    server_->set_read_timeout(kTimeoutSeconds, 0);
+    server_->set_write_timeout(kTimeoutSeconds, 0);
+    route();
+    port_ = address.port;
+    if (address.port == 0)
+        port_ = server_->bind_to_any_port(address.host);
+    else if (!server_->bind_to_port(address.host, address.port))
+        port_ = -1;
+    if (port_ <= 0) {
+        error = "the view cannot listen on " + address.host + ":" + std::to_string(address.port) +
+                " (address in use or not of this machine): the view is not started";
+        return false;
+    }
+    const std::string host = address.ipv6 ? "[" + address.host + "]" : address.host;
+    hostHeader_ = host + ":" + std::to_string(port_);
+    cookieName_ = "vela_view_" + std::to_string(port_);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return true;
+}
+
+std::string ViewServer::pageUrl() const { return "http://" + hostHeader_ + "/?token=" + token_; }
+
+void ViewServer::route() {
+    server_->set_default_headers({
+        {"Cache-Control", "no-store"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Content-Security-Policy",
+         "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; base-uri 'none'; form-action 'none'"},
+    });
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return admitted(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                           : httplib::Server::HandlerResponse::Handled;
+    });
+    const auto page = [this](const httplib::Request& request, httplib::Response& response) {
+        servePage(request, response);
+    };
+    server_->Get("/", page);
+    server_->Get(R"(/view\.(js|css))", page);
+    server_->Get("/events",
+                 [this](const httplib::Request&, httplib::Response& response) { streamSnapshots(response); });
+    server_->Get("/scenario",
+                 [this](const httplib::Request&, httplib::Response& response) { serveScenario(response); });
+    server_->Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
+        takeAction(request, response);
+    });
+    server_->Get("/action", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Allow", "POST");
+        refuse(response, 405, "actions are taken by POST only");
+    });
+}
+
+// Every request: within the rate, addressed to the bound address by name (a
+// page of another site that resolves its own name to this address is refused),
+// and carrying the token; an action carries it in its header, which another
+// site's page cannot send without this server's consent.
+bool ViewServer::admitted(const httplib::Request& request, httplib::Response& response) {
+    if (!requests_.allow()) {
+        refuse(response, 429, "too many requests");
+        return false;
+    }
+    if (request.get_header_value("Host") != hostHeader_) {
+        refuse(response, 403, "the Host of the request is not the view's address " + hostHeader_);
+        return false;
+    }
+    const bool action = request.method == "POST";
+    if (action && request.has_header("Origin") && request.get_header_value("Origin") != "http://" + hostHeader_) {
+        refuse(response, 403, "actions come only from the view's own page");
+        return false;
+    }
+    if (!carriesToken(request, action)) {
+        refuse(response, 403,
+               action ? "an action needs the access token in its X-Vela-Token header"
+                      : "the access token is missing or wrong: open the address the program printed");
+        return false;
+    }
+    return true;
+}
+
+bool ViewServer::carriesToken(const httplib::Request& request, bool headerOnly) const {
+    if (request.has_header(std::string(kTokenHeader).c_str()))
+        return sameSecret(request.get_header_value(std::string(kTokenHeader).c_str()), token_);
+    if (headerOnly)
+        return false;
+    if (request.has_param("token"))
+        return sameSecret(request.get_param_value("token"), token_);
+    return sameSecret(cookieValue(request.get_header_value("Cookie"), cookieName_), token_);
+}
+
+void ViewServer::servePage(const httplib::Request& request, httplib::Response& response) {
+    const std::string path = request.path == "/" ? "/index.html" : request.path;
+    const auto files = viewFiles();
+    const auto file = std::find_if(files.begin(), files.end(), [&](const ViewFile& each) { return each.path == path; });
+    if (file == files.end()) {
+        refuse(response, 404, "no such file");
+        return;
+    }
+    // The page's own files and stream then carry the token as a cookie only this address gets.
+    if (request.has_param("token"))
+        response.set_header("Set-Cookie", cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+    response.set_content(std::string(file->body), std::string(file->contentType).c_str());
+}
+
+bool ViewServer::waitForUpdate() {
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    return !stopped_.wait_for(lock, kUpdatePeriod, [this] { return stopping_; });
+}
+
+void ViewServer::streamSnapshots(httplib::Response& response) {
+    if (++streams_ > kMaxStreams) {
+        --streams_;
+        refuse(response, 503, "too many pages are open on this view");
+        return;
+    }
+    auto first = std::make_shared<bool>(true);
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, first](size_t, httplib::DataSink& sink) {
+            // A page that lost the program asks again after a second.
+            std::string message = *first ? "retry: 1000\n" : "";
+            if (!*first && !waitForUpdate()) {
+                sink.done();
+                return true;
+            }
+            *first = false;
+            message += "data: " + jsonText(toJson(takeSnapshot(sim_))) + "\n\n";
+            return sink.write(message.data(), message.size());
+        },
+        [this](bool) { --streams_; });
+}
+
+void ViewServer::takeAction(const httplib::Request& request, httplib::Response& response) {
+    if (!actions_.allow()) {
+        refuse(response, 429, "too many actions");
+        return;
+    }
+    ActionFields fields;
+    for (const auto& [key, value] : request.params)
+        fields.insert_or_assign(key, value);
+    const Snapshot snapshot = takeSnapshot(sim_);
+    if (snapshot.slaves.empty() && !snapshot.networkOpen) {
+        refuse(response, 409, "no network has been opened yet");
+        return;
+    }
+    EventsRead read = readAction(fields, slaveIdentities(snapshot));
+    if (!read.error.empty() || read.events.size() != 1) {
+        refuse(response, 400, read.error.empty() ? "the action is not one event" : read.error);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(sim_.mutex);
+        sim_.viewActions.queue(std::move(read.events.front()));
+    }
+    response.set_content("queued: it takes effect at the next bus call\n", "text/plain; charset=utf-8");
+}
+
+void ViewServer::serveScenario(httplib::Response& response) {
+    const Snapshot snapshot = takeSnapshot(sim_);
+    response.set_content(scenarioText(snapshot.applied, slaveIdentities(snapshot)), "text/plain; charset=utf-8");
+}
+
+}  // namespace vela::sim

@@ -1,0 +1,87 @@
+// The live view's HTTP side: the page, a stream of snapshots (Server-Sent
+// Events) and the actions, served on one address with an access token.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace vela::sim {
+
+struct Simulator;
+
+struct ViewAddress {
+    std::string host;  // as written; an IPv6 address without its brackets
+    int port = 0;      // 0: any free port
+    bool ipv6 = false;
+};
+
+// "127.0.0.1:8765", "localhost:0", "[::1]:8765"; nullopt with the reason in `error`.
+std::optional<ViewAddress> parseViewAddress(const std::string& text, std::string& error);
+// True for addresses only this machine can reach.
+bool isLoopback(const std::string& host);
+
+// Allows `perSecond` events a second on average and `burst` at once.
+class RateLimit {
+public:
+    RateLimit(double perSecond, double burst) : perSecond_(perSecond), burst_(burst), available_(burst) {}
+    bool allow();
+
+private:
+    std::mutex mutex_;
+    double perSecond_;
+    double burst_;
+    double available_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+class ViewServer {
+public:
+    ViewServer(Simulator& sim, std::string token);
+    ~ViewServer();
+    ViewServer(const ViewServer&) = delete;
+    ViewServer& operator=(const ViewServer&) = delete;
+
+    // Binds the address and serves from a thread of its own; false with the reason in `error`.
+    bool start(const ViewAddress& address, std::string& error);
+    // The page's address with the token: what the user opens.
+    std::string pageUrl() const;
+
+private:
+    void route();
+    bool admitted(const httplib::Request& request, httplib::Response& response);
+    bool carriesToken(const httplib::Request& request, bool headerOnly) const;
+    void servePage(const httplib::Request& request, httplib::Response& response);
+    void streamSnapshots(httplib::Response& response);
+    void takeAction(const httplib::Request& request, httplib::Response& response);
+    void serveScenario(httplib::Response& response);
+    // Waits for the next update; false when the server stops.
+    bool waitForUpdate();
+
+    Simulator& sim_;
+    const std::string token_;
+    std::string hostHeader_;  // what a request's Host must say
+    std::string cookieName_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::atomic<int> streams_{0};
+    RateLimit requests_;
+    RateLimit actions_;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+};
+
+}  // namespace vela::sim

@@ -1,0 +1,110 @@
+"""The live view in a real browser (headless Chromium): the page follows the
+program, and what is clicked there reaches the program at its next bus call."""
+import os
+import socket
+import time
+from pathlib import Path
+
+import pytest
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+from view_program import ViewProgram, default_network, root_with_network, run_unpaced
+
+CHROMIUM_ARGUMENTS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                      "--window-size=1280,1000"]
+
+
+@pytest.fixture
+def browser(tmp_path):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in CHROMIUM_ARGUMENTS + [f"--user-data-dir={tmp_path / 'chromium-profile'}"]:
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    yield driver
+    driver.quit()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def text_of(browser, element_id):
+    return browser.find_element(By.ID, element_id).text
+
+
+def until(browser, condition, what, seconds=15):
+    WebDriverWait(browser, seconds, poll_frequency=0.05).until(lambda _: condition(), message=what)
+
+
+def shown_position(browser):
+    values = text_of(browser, "slave-0-values")
+    return float(values.split()[1]) if values else None
+
+
+def test_page_follows_the_jog_and_its_input_reaches_the_program(tmp_path, browser):
+    port = free_port()
+    program = ViewProgram(tmp_path, address=f"127.0.0.1:{port}")
+    try:
+        browser.get(program.url)
+        until(browser, lambda: text_of(browser, "connection") == "connected", "the page connects")
+        until(browser, lambda: shown_position(browser) is not None, "X's position shows")
+        first = shown_position(browser)
+        until(browser, lambda: shown_position(browser) > first, "X's position moves on the page")
+        assert "lamp on" in browser.find_element(By.ID, "slave-0-moving").get_attribute("class")
+
+        browser.find_element(By.ID, "slave-0-input-1").click()
+        program.wait_for(lambda t, pos, in1, error: in1 == 1, "input 1 on after the click")
+        until(browser, lambda: "on" in browser.find_element(By.ID, "slave-0-input-1").get_attribute("class").split(),
+              "input 1 lit on the page")
+        screenshot = os.environ.get("VELA_VIEW_SCREENSHOT")
+        if screenshot:
+            browser.save_screenshot(screenshot)
+    finally:
+        program.stop()
+
+    # The program ends: the page says so, and finds the program again when it comes back on its address.
+    until(browser, lambda: text_of(browser, "connection") == "disconnected", "the page shows disconnected")
+    again = ViewProgram(tmp_path, address=f"127.0.0.1:{port}")
+    try:
+        until(browser, lambda: text_of(browser, "connection") == "connected", "the page reconnects")
+    finally:
+        again.stop()
+
+
+def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
+    network = default_network().replace('name  = "Y"\nmodel = "K5"', 'name  = "Y"\nmodel = "M3"')
+    assert 'model = "M3"' in network
+    root = root_with_network(tmp_path / "live", network)
+    program = ViewProgram(tmp_path, model_of_y="M3", root=root)
+    try:
+        browser.get(program.url)
+        until(browser, lambda: text_of(browser, "connection") == "connected", "the page connects")
+        until(browser, lambda: browser.find_elements(By.ID, "slave-1-fault"), "Y's alarms are offered")
+        program.wait_for(lambda t, pos, in1, error: t > 0, "a cycle")
+        browser.find_element(By.ID, "slave-0-input-1").click()
+        program.wait_for(lambda t, pos, in1, error: in1 == 1, "input 1 on after the click")
+        Select(browser.find_element(By.ID, "slave-1-fault")).select_by_value("AL024")
+        browser.find_element(By.ID, "slave-1-log-text").send_keys("overcurrent by hand")
+        browser.find_element(By.ID, "slave-1-raise").click()
+        program.wait_for(lambda t, pos, in1, error: error == 1, "VELA_IsError of Y reading 1")
+        until(browser, lambda: "AL024" in text_of(browser, "slave-1-faults"), "the alarm listed with its text")
+        until(browser, lambda: '"action":"raise_alarm","name":"AL024","text":"overcurrent by hand"' in
+              text_of(browser, "trace"), "the alarm in the trace")
+        time.sleep(0.2)  # a few more cycles after the last action
+        browser.find_element(By.ID, "save-scenario").click()
+        until(browser, lambda: "raise_alarm" in browser.find_element(By.ID, "scenario").get_attribute("value"),
+              "the scenario shows")
+        scenario = browser.find_element(By.ID, "scenario").get_attribute("value")
+    finally:
+        lines = program.stop()
+
+    assert scenario.count("[[event]]") == 2, scenario
+    replay_root = root_with_network(tmp_path / "replay", network + "\n" + scenario)
+    assert run_unpaced("M3", len(lines), replay_root) == lines

@@ -1,0 +1,127 @@
+"""The live view's HTTP side, without a browser: what it refuses and why, and
+what it serves, against a running program with VELA_SIM_VIEW set."""
+import http.client
+import os
+import subprocess
+import urllib.parse
+
+import pytest
+
+from view_program import DRIVER, ViewProgram
+
+
+@pytest.fixture
+def program(tmp_path):
+    running = ViewProgram(tmp_path)
+    yield running
+    running.stop()
+
+
+def request(program, method, path, host=None, headers=None, body=None):
+    connection = http.client.HTTPConnection(program.host, timeout=10)
+    # The Host header is the client's to choose: a page of another site resolving to this address sends its own.
+    connection.putrequest(method, path, skip_host=True)
+    connection.putheader("Host", host or program.host)
+    for key, value in (headers or {}).items():
+        connection.putheader(key, value)
+    if body is not None:
+        connection.putheader("Content-Type", "application/x-www-form-urlencoded")
+        connection.putheader("Content-Length", str(len(body)))
+    connection.endheaders(body.encode() if body is not None else None)
+    response = connection.getresponse()
+    text = response.read().decode(errors="replace")
+    connection.close()
+    return response.status, text, response
+
+
+def action(fields):
+    return urllib.parse.urlencode(fields)
+
+
+def test_refusals(program):
+    token = program.token
+    raise_on_y = action({"action": "raise_fault", "slave": 1, "name": "X_pe"})
+    cases = [
+        ("no token", "GET", "/", {}, None, None, 403, "token is missing or wrong"),
+        ("wrong token", "GET", "/?token=" + "0" * 32, {}, None, None, 403, "token is missing or wrong"),
+        ("wrong token on the stream", "GET", "/events?token=abc", {}, None, None, 403, "token"),
+        ("foreign Host", "GET", "/?token=" + token, {}, "attacker.example:80", None, 403, "Host"),
+        ("GET of an action", "GET", "/action?token=" + token + "&" + raise_on_y, {}, None, None, 405, "POST only"),
+        ("action with the token in the query only", "POST", "/action?token=" + token, {}, None, raise_on_y, 403,
+         "X-Vela-Token"),
+        ("action with the cookie only", "POST", "/action", {"Cookie": f"vela_view_{program.host.split(':')[1]}={token}"},
+         None, raise_on_y, 403, "X-Vela-Token"),
+        ("action from another site's page", "POST", "/action", {"X-Vela-Token": token, "Origin": "http://evil.example"},
+         None, raise_on_y, 403, "own page"),
+        ("oversized action", "POST", "/action", {"X-Vela-Token": token}, None, raise_on_y + "&log_text=" + "a" * 10000,
+         413, ""),
+        ("a file that is not the view's", "GET", "/../../etc/passwd?token=" + token, {}, None, None, 404, ""),
+    ]
+    for name, method, path, headers, host, body, status, says in cases:
+        got, text, _ = request(program, method, path, host, headers, body)
+        assert got == status, f"{name}: {got} {text}"
+        assert says in text, f"{name}: {text}"
+    # None of them reached the network.
+    program.wait_for(lambda t, pos, in1, error: t > 0, "a cycle")
+    assert program.latest()[3] == 0
+
+
+def test_page_files_and_an_action(program):
+    status, page, response = request(program, "GET", "/?token=" + program.token)
+    assert status == 200 and "view.js" in page
+    cookie = response.getheader("Set-Cookie").split(";")[0]
+    assert "HttpOnly" in response.getheader("Set-Cookie")
+    assert "default-src 'self'" in response.getheader("Content-Security-Policy")
+    for path in ("/view.js", "/view.css"):
+        status, _, _ = request(program, "GET", path, headers={"Cookie": cookie})
+        assert status == 200, path
+
+    status, text, _ = request(program, "POST", "/action", headers={"X-Vela-Token": program.token},
+                              body=action({"action": "raise_alarm", "slave": 1, "name": "AL024"}))
+    assert status == 400 and "alarms belong to M3 drives" in text
+    status, text, _ = request(program, "POST", "/action", headers={"X-Vela-Token": program.token},
+                              body=action({"action": "raise_fault", "slave": 1, "name": "X_pe"}))
+    assert status == 200, text
+    program.wait_for(lambda t, pos, in1, error: error == 1, "Y in error")
+    status, scenario, _ = request(program, "GET", "/scenario", headers={"Cookie": cookie})
+    assert status == 200 and "raise_fault = 'X_pe'" in scenario and "slave = 'Y'" in scenario
+
+
+def test_stream_sends_snapshots(program):
+    connection = http.client.HTTPConnection(program.host, timeout=10)
+    connection.request("GET", "/events?token=" + program.token)
+    response = connection.getresponse()
+    assert response.status == 200
+    assert response.getheader("Content-Type").startswith("text/event-stream")
+    data = b""
+    while data.count(b"data: ") < 2:
+        data += response.read1(65536)
+    connection.close()
+    assert b'"name":"X"' in data and b'"virtual_clock":true' in data
+
+
+@pytest.mark.parametrize("setting, says", [
+    ("nonsense", "is not an address and port"),
+    ("127.0.0.1:99999", "is not an address and port"),
+    ("192.0.2.1:8765", "cannot listen on 192.0.2.1:8765"),
+])
+def test_bad_settings_leave_the_program_running(tmp_path, setting, says):
+    env = dict(os.environ, VELA_SIM_VIEW=setting, XDG_RUNTIME_DIR=str(tmp_path))
+    done = subprocess.run([DRIVER, "K5", "3"], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert says in done.stderr
+    assert len(done.stdout.splitlines()) == 3
+
+
+def test_another_address_than_loopback_is_warned_of(tmp_path):
+    running = ViewProgram(tmp_path, address="0.0.0.0:0")
+    running.stop()
+    assert "warning: the view listens on 0.0.0.0:0, which other machines may reach" in "".join(running.stderr)
+
+
+def test_without_the_setting_nothing_listens(tmp_path):
+    env = dict(os.environ, XDG_RUNTIME_DIR=str(tmp_path))
+    env.pop("VELA_SIM_VIEW", None)
+    done = subprocess.run([DRIVER, "K5", "3"], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0 and "view" not in done.stderr
+    assert not any(tmp_path.iterdir()), "no token is made without a view"
