@@ -99,7 +99,8 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "pkg-config, cmake, vela-axis-doc")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
   "Lumabus servo-axis library: development files\n"
   "Headers (vela/axis.h, vela/axis_results.h, vela/bus.h, vela/sim.h, vela/version.h), the "
-  "CMake package vela, the pkg-config files vela-axis and vela-sim, and the examples' sources.")
+  "CMake package vela, the pkg-config files vela-axis and vela-sim, the examples' sources and the "
+  "files of the simulator's live view, for reading and adapting.")
 
 set(CPACK_DEBIAN_DOC_PACKAGE_NAME vela-axis-doc)
 set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)

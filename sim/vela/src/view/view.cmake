@@ -48,4 +48,4 @@ endif()
 
 # The page's plain files, for reading and adapting; the library serves its built-in copy.
 list(TRANSFORM VELA_VIEW_WEB_FILES PREPEND ${VELA_VIEW_DIR}/web/ OUTPUT_VARIABLE VELA_VIEW_WEB_PATHS)
-install(FILES ${VELA_VIEW_WEB_PATHS} DESTINATION ${CMAKE_INSTALL_DATADIR}/vela/view COMPONENT runtime)
+install(FILES ${VELA_VIEW_WEB_PATHS} DESTINATION ${CMAKE_INSTALL_DATADIR}/vela/view COMPONENT dev)
