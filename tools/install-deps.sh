@@ -8,6 +8,8 @@ packages=(build-essential cmake pkg-config doxygen libgtest-dev libgmock-dev lib
 packages+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 # velactl, the Python package `vela` with its plots and tests, and its offline install into a venv.
 packages+=(libcli11-dev python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
+# The Python tests read the C headers with a real C parser to check the ctypes declarations.
+packages+=(python3-pycparser)
 for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;
