@@ -44,7 +44,11 @@ def prototype_differences(headers: Headers, prototypes: Dict[str, tuple], header
             differences.append(f"{name} ({function.where}): takes {len(function.parameters)} parameters,"
                                f" the package declares {len(arguments)}")
         for number, (parameter, declared) in enumerate(zip(function.parameters, arguments), start=1):
-            expected = headers.ctype(parameter, MIRRORS)
+            try:
+                expected = headers.ctype(parameter, MIRRORS)
+            except ValueError as error:
+                differences.append(f"{name} ({function.where}): parameter {number} `{spell(parameter)}`: {error}")
+                continue
             if declared != expected:
                 differences.append(f"{name} ({function.where}): parameter {number} `{spell(parameter)}` is"
                                    f" {describe(expected)}, the package declares {describe(declared)}")
