@@ -19,9 +19,9 @@
  *  "VELA_UNKNOWN_RESULT" for a number the interface does not define. */
 static inline const char* vela_result_name(int32_t code) {
     switch (code) {
-#define VELA_RESULT(name, number, text) \
-    case name:                          \
-        return #name;
+/* clang-format off */
+#define VELA_RESULT(name, number, text) case name: return #name;
+/* clang-format on */
 #include "vela/axis_result_list.h"
 #undef VELA_RESULT
     default: return "VELA_UNKNOWN_RESULT";
@@ -31,9 +31,9 @@ static inline const char* vela_result_name(int32_t code) {
 /** The one-line meaning of a result code, or "unknown result code". */
 static inline const char* vela_result_text(int32_t code) {
     switch (code) {
-#define VELA_RESULT(name, number, text) \
-    case name:                          \
-        return text;
+/* clang-format off */
+#define VELA_RESULT(name, number, text) case name: return text;
+/* clang-format on */
 #include "vela/axis_result_list.h"
 #undef VELA_RESULT
     default: return "unknown result code";
