@@ -1,4 +1,6 @@
 """The plot of a homing and two moves recorded on the default network."""
+import csv
+import json
 import os
 import subprocess
 import sys
@@ -37,6 +39,81 @@ def recorded_trace(vela_network):
             x.move_absolute(target, velocity, acceleration, acceleration)
             poll_until_stopped(x)
     return vela_network.trace_path
+
+
+@pytest.fixture
+def waiting_trace(vela_network):
+    # A script that only waits: no position is ever read.
+    x = vela_network.axis("X")
+    with vela_network.connected():
+        x.servo_on()
+        x.home()
+        for target, velocity, acceleration in MOVES:
+            x.move_absolute(target, velocity, acceleration, acceleration)
+            x.wait_move_over(10000)
+    return vela_network.trace_path
+
+
+def run_plot(*arguments):
+    return subprocess.run([sys.executable, "-m", "vela.plot", *map(str, arguments)],
+                          capture_output=True, text=True, check=False)
+
+
+def test_a_script_that_only_waits_plots_the_trapezoids_from_the_drives_motion(waiting_trace, tmp_path):
+    assert not [e for e in sim.read_trace(waiting_trace) if e.get("name") == "X_enc_pos"]
+    done = run_plot(waiting_trace, "-o", tmp_path / "move.png", "--csv", tmp_path / "move.csv")
+    assert done.returncode == 0, done.stderr
+    with open(tmp_path / "move.csv", newline="") as stream:
+        rows = list(csv.reader(stream))
+    assert rows[0] == ["time_s", "slave", "position_deg", "velocity_deg_per_s"]
+    samples = [(float(t), float(p), float(v)) for t, _, p, v in rows[1:]]
+    velocities = [v for _, _, v in samples]
+    # Both cruises at their velocity, both ramps between, and the rest at the last target.
+    assert max(velocities) == pytest.approx(90.0, abs=1e-6)
+    assert min(velocities) == pytest.approx(-120.0, abs=1e-6)
+    assert sum(abs(v - 90.0) < 1e-6 for v in velocities) > 100
+    assert any(10.0 < v < 80.0 for v in velocities)
+    assert samples[-1][1] == pytest.approx(-45.0, abs=1e-9)
+    assert max(p for _, p, _ in samples) == pytest.approx(90.0, abs=1e-6)
+    # The plot starts at the first motion (the homing), not at the connect.
+    homing = next(e for e in sim.read_trace(waiting_trace) if e.get("op") == "motion")
+    first_call = sim.read_trace(waiting_trace)[0]["t_ms"]
+    assert samples[0][0] == pytest.approx((homing["t_ms"] - first_call) / 1000.0, abs=1e-6)
+
+
+def test_events_are_in_words(waiting_trace):
+    labels = [e.label for e in plot.load(sim.read_trace(waiting_trace))[0].events]
+    assert "servo on" in labels and "homing" in labels and "homed" in labels
+    assert not [label for label in labels if "in_xor" in label]
+
+
+@pytest.mark.parametrize("case, lines, options, message", [
+    ("empty trace", [], [], "the trace is empty"),
+    ("slave not in the trace", [{"t_ms": 1, "op": "BusGetVar", "slave": 0, "name": "X_acc", "value": 1, "result": 0}],
+     ["--slave", "5"], "slave 5 is not in"),
+    ("output without extension", [], ["-o", "{tmp}/noext"], "has no extension"),
+    ("output of no picture format", [], ["-o", "{tmp}/plot.txt2"], "no picture format"),
+    ("unwritable output", [{"t_ms": 1, "op": "BusGetVar", "slave": 0, "name": "X_acc", "value": 1, "result": 0}],
+     ["-o", "/nonexistent/x.png"], "cannot write /nonexistent/x.png"),
+])
+def test_plot_command_refuses_with_one_line(tmp_path, case, lines, options, message):
+    trace = tmp_path / "t.jsonl"
+    trace.write_text("".join(json.dumps(line) + "\n" for line in lines))
+    options = [option.replace("{tmp}", str(tmp_path)) for option in options]
+    if "-o" not in options:
+        options += ["-o", str(tmp_path / "p.png")]
+    done = run_plot(trace, *options)
+    assert done.returncode == 1, case
+    assert done.stderr.count("\n") == 1 and message in done.stderr, done.stderr
+    assert not (tmp_path / "p.png").exists() and not (tmp_path / "noext.png").exists()
+
+
+def test_a_trace_without_motion_says_so(tmp_path):
+    trace = tmp_path / "t.jsonl"
+    trace.write_text(json.dumps({"t_ms": 1, "op": "BusInitialise", "result": 0}) + "\n")
+    done = run_plot(trace, "-o", tmp_path / "p.png")
+    assert done.returncode == 0 and "no motion in this trace" in done.stdout
+    assert (tmp_path / "p.png").read_bytes()[:4] == b"\x89PNG"
 
 
 def test_trace_of_two_moves_gives_both_trapezoids(recorded_trace):

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "vela/sim.h"
 #include "vela/sim_testing.h"
 
 namespace vela::testing {
@@ -72,9 +73,18 @@ private:
             call.code = static_cast<uint32_t>(number());
         } else if (key == "result") {
             call.result = static_cast<int64_t>(number());
+        } else if (key == "phases") {
+            call.phases = numbers();
+        } else if (call.op == "motion" && isMotionNumber(key)) {
+            call.motion[key] = number();
         } else {
             fail("unknown key " + key);
         }
+    }
+
+    static bool isMotionNumber(const std::string& key) {
+        return key == "position" || key == "velocity" || key == "target" || key == "vel_max" || key == "acc" ||
+               key == "dec" || key == "smooth_ms" || key == "offset" || key == "held";
     }
 
     std::vector<double> numbers() {
@@ -206,6 +216,7 @@ private:
 TraceLine parseTraceLine(const std::string& line) { return LineParser(line).parse(); }
 
 std::vector<TraceLine> readTrace(const std::string& path) {
+    velasim_flush_trace();
     std::vector<TraceLine> lines;
     std::ifstream in(path);
     std::string line;

@@ -244,7 +244,10 @@ VELA_BUS_API(int32_t) BusCloseNetwork(BusHandle handle, int32_t mode) {
         if (call.reachNetwork(handle) == nullptr)
             return call.finish(kFailed);
         call.sim().network.reset();
-        return call.finish(0);
+        const int32_t closed = call.finish(0);
+        // A reader of the trace finds the whole session once the network is closed.
+        call.sim().log.flushTrace();
+        return closed;
     });
 }
 

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "diagnostics.h"
 
@@ -94,6 +99,12 @@ void appendNumber(std::string& out, double value) {
     out.append(buffer, converted.ptr);
 }
 
+// Times to the nanosecond: the virtual clock sums steps of 0.1 ms, whose binary
+// rounding would otherwise write 17 digits where 7 say the same.
+void appendTime(std::string& out, double milliseconds) {
+    appendNumber(out, std::isfinite(milliseconds) ? std::round(milliseconds * 1e6) / 1e6 : milliseconds);
+}
+
 template <typename Integer>
 void appendInteger(std::string& out, Integer value) {
     char buffer[24];
@@ -111,7 +122,7 @@ void appendKey(std::string& out, const char* key) {
 
 std::string traceLine(const CallRecord& call) {
     std::string line = "{\"t_ms\":";
-    appendNumber(line, call.tMs);
+    appendTime(line, call.tMs);
     appendKey(line, "op");
     appendString(line, call.op);
     if (call.slave) {
@@ -166,16 +177,172 @@ std::string traceLine(const CallRecord& call) {
     return line;
 }
 
+std::string motionLine(const MotionRecord& motion) {
+    std::string line = "{\"t_ms\":";
+    appendTime(line, motion.tMs);
+    line += ",\"op\":\"motion\"";
+    appendKey(line, "slave");
+    appendInteger(line, motion.slave);
+    appendKey(line, "action");
+    appendString(line, motion.action);
+    appendKey(line, "position");
+    appendNumber(line, motion.position);
+    appendKey(line, "velocity");
+    appendNumber(line, motion.velocity);
+    const auto optional = [&line](const char* key, const std::optional<double>& value) {
+        if (!value)
+            return;
+        appendKey(line, key);
+        appendNumber(line, *value);
+    };
+    optional("target", motion.target);
+    optional("vel_max", motion.velocityLimit);
+    optional("acc", motion.acceleration);
+    optional("dec", motion.deceleration);
+    appendKey(line, "smooth_ms");
+    appendNumber(line, motion.smoothingMs);
+    appendKey(line, "offset");
+    appendNumber(line, motion.offset);
+    if (motion.held)
+        line += ",\"held\":1";
+    appendKey(line, "phases");
+    line += '[';
+    for (size_t i = 0; i < motion.phases.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        appendTime(line, motion.phases[i].first);
+        line += ',';
+        appendNumber(line, motion.phases[i].second);
+    }
+    line += "]}";
+    return line;
+}
+
+// The trace file. Lines are gathered in memory and written in blocks: a write and
+// a flush per bus call would cost more than the call. A thread of its own writes
+// what waited longer than kMaxDelay, so a reader following the file sees every line
+// soon even while the caller makes no calls; the network's close and the end of the
+// process write the rest.
+class TraceWriter {
+public:
+    ~TraceWriter() { close(); }
+
+    // Follows VELA_TRACE, looked at on every line, so a tool or test can start,
+    // stop or move the trace while the process runs. True when a file is open.
+    bool follow(const std::shared_ptr<TraceWriter>& self) {
+        const char* setting = std::getenv("VELA_TRACE");
+        const std::string_view path = setting != nullptr ? setting : "";
+        if (path == path_)
+            return file_ != nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        writePending();
+        closeFile();
+        path_ = path;
+        if (!path_.empty()) {
+            file_ = std::fopen(path_.c_str(), "a");
+            if (file_ == nullptr && unopenablePath_ != path_) {
+                reportProblem("cannot open the trace file " + path_);
+                unopenablePath_ = path_;
+            }
+        }
+        if (file_ != nullptr && !flusher_) {
+            // Detached: it holds the writer, so it may run on while static objects go at exit.
+            flusher_ = true;
+            std::thread([self] { self->flushLoop(); }).detach();
+        }
+        return file_ != nullptr;
+    }
+
+    void write(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_.empty())
+            oldest_ = Clock::now();
+        pending_ += line;
+        pending_ += '\n';
+        if (pending_.size() >= kBlockBytes)
+            writePending();
+    }
+
+    void flush() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writePending();
+    }
+
+    void close() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            writePending();
+            closeFile();
+            closing_ = true;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr auto kMaxDelay = std::chrono::milliseconds(50);
+
+    void flushLoop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!closing_) {
+            wake_.wait_for(lock, kMaxDelay);
+            if (!pending_.empty() && Clock::now() - oldest_ >= kMaxDelay)
+                writePending();
+        }
+    }
+
+    void writePending() {
+        if (file_ != nullptr && !pending_.empty()) {
+            std::fwrite(pending_.data(), 1, pending_.size(), file_);
+            std::fflush(file_);
+        }
+        pending_.clear();
+    }
+
+    void closeFile() {
+        if (file_ != nullptr)
+            std::fclose(file_);
+        file_ = nullptr;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string path_;
+    std::string unopenablePath_;  // reported once, not on every call
+    std::FILE* file_ = nullptr;
+    std::string pending_;
+    Clock::time_point oldest_;
+    bool flusher_ = false;
+    bool closing_ = false;
+};
+
+CallLog::CallLog() : trace_(std::make_shared<TraceWriter>()) {}
+
+// The process ends or the library goes: every line reaches the file.
+CallLog::~CallLog() { trace_->close(); }
+
+bool CallLog::tracing() { return trace_->follow(trace_); }
+
+void CallLog::flushTrace() { trace_->flush(); }
+
 void CallLog::add(CallRecord call) {
-    writeTrace(call);
+    if (tracing())
+        trace_->write(traceLine(call));
     remember(call);
     if (recording_)
         records_.push_back(std::move(call));
 }
 
 void CallLog::addEvent(const CallRecord& event) {
-    writeTrace(event);
+    if (tracing())
+        trace_->write(traceLine(event));
     remember(event);
+}
+
+void CallLog::addMotion(const MotionRecord& motion) {
+    if (tracing())
+        trace_->write(motionLine(motion));
 }
 
 void CallLog::keepRecent(size_t count) {
@@ -231,29 +398,6 @@ bool CallLog::at(size_t index, VelaSimCall& out) const {
     out.text = call.text ? call.text->c_str() : nullptr;
     out.result = call.result;
     return true;
-}
-
-// VELA_TRACE is looked at on every call, so a tool or test can start, stop or
-// move the trace while the process runs.
-void CallLog::writeTrace(const CallRecord& call) {
-    const char* setting = std::getenv("VELA_TRACE");
-    const std::string path = setting != nullptr ? setting : "";
-    if (path != tracePath_) {
-        trace_.reset();
-        tracePath_ = path;
-        if (!path.empty()) {
-            trace_.reset(std::fopen(path.c_str(), "a"));
-            if (!trace_ && unopenablePath_ != path) {
-                reportProblem("cannot open the trace file " + path);
-                unopenablePath_ = path;
-            }
-        }
-    }
-    if (!trace_)
-        return;
-    const std::string line = traceLine(call) + "\n";
-    std::fwrite(line.data(), 1, line.size(), trace_.get());
-    std::fflush(trace_.get());
 }
 
 }  // namespace vela::sim

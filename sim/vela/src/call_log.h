@@ -1,13 +1,15 @@
 // What went over the bus: each call as a record, kept in memory while recording
-// is on and written as one JSON line to the trace file named by VELA_TRACE.
+// is on and written as one JSON line to the trace file named by VELA_TRACE,
+// together with the timed events and the drives' own motion lines.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vela/sim.h"
@@ -31,15 +33,51 @@ struct CallRecord {
     int64_t result = 0;
 };
 
+// A change of a drive's own motion, with what determines it from tMs on: where the
+// commanded (unsmoothed) motion is and how fast it goes, then its phases of constant
+// acceleration. Positions in the counts the drive reports; offset is reported minus
+// physical counts (homing and set zero move it). A held motion stands at once where
+// it is: nothing before it enters the smoothing any more.
+struct MotionRecord {
+    double tMs = 0;
+    uint32_t slave = 0;
+    std::string action;  // "move", "jog", "stop", "quick stop", "limit stop", "servo off", "homing", ...
+    double position = 0;
+    double velocity = 0;
+    std::optional<double> target;  // where a move ends; none for a jog
+    std::optional<double> velocityLimit;
+    std::optional<double> acceleration;
+    std::optional<double> deceleration;
+    double smoothingMs = 0;
+    double offset = 0;
+    bool held = false;
+    std::vector<std::pair<double, double>> phases;  // (duration ms, acceleration counts/s²)
+};
+
 // The trace line of a call: one JSON object, without the newline.
 std::string traceLine(const CallRecord& call);
+// The trace line of a motion change ("op":"motion"), without the newline.
+std::string motionLine(const MotionRecord& motion);
+
+class TraceWriter;
 
 class CallLog {
 public:
+    CallLog();
+    ~CallLog();
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
+
     // Records the call when recording is on and appends it to the trace when VELA_TRACE is set.
     void add(CallRecord call);
     // A timed event of the network: traced like a call, but not a call, so not recorded.
     void addEvent(const CallRecord& event);
+    // A drive's motion change: traced only.
+    void addMotion(const MotionRecord& motion);
+    // True when lines go to a trace file now (VELA_TRACE names one that opened).
+    bool tracing();
+    // Writes the buffered lines to the file now (the network closes).
+    void flushTrace();
 
     // Keeps the last `count` calls and events for the live view (0: none, the default).
     void keepRecent(size_t count);
@@ -54,19 +92,13 @@ public:
     void clear() { records_.clear(); }
 
 private:
-    void writeTrace(const CallRecord& call);
     void remember(const CallRecord& call);
-
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
 
     bool recording_ = false;
     // A deque: records never move, so pointers handed out stay valid until cleared.
     std::deque<CallRecord> records_;
-    std::string tracePath_;
-    std::unique_ptr<std::FILE, FileCloser> trace_;
-    std::string unopenablePath_;  // reported once, not on every call
+    // Shared with the writer's flushing thread, which may outlive the log at process end.
+    std::shared_ptr<TraceWriter> trace_;
     // A ring: a slot is assigned over, so a kept call costs no allocation once the ring is full.
     std::vector<CallRecord> recent_;
     size_t recentCount_ = 0;

@@ -243,12 +243,33 @@ bool isFaultOf(std::string_view model, std::string_view state) {
     return findFault(info->bit, state) != nullptr;
 }
 
+std::optional<std::string_view> activeFault(const Slave& slave) {
+    const ModelSet model = modelOf(slave);
+    if (model == M3) {
+        for (std::string_view alarm : alarmStates())
+            if (slave.state(alarm) == 1)
+                return alarm;
+        return std::nullopt;
+    }
+    for (const DriveFault& fault : driveFaults())
+        if ((fault.models & model) != 0 && slave.state(fault.state) == 1)
+            return fault.state;
+    return std::nullopt;
+}
+
 bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::string>& logText, double nowMs) {
     for (auto& behaviour : slave.behaviours)
         behaviour->update(slave, nowMs);
-    for (auto& behaviour : slave.behaviours)
-        if (auto* faults = dynamic_cast<FaultBehaviour*>(behaviour.get()))
-            return faults->raise(slave, state, logText);
+    for (auto& behaviour : slave.behaviours) {
+        auto* faults = dynamic_cast<FaultBehaviour*>(behaviour.get());
+        if (faults == nullptr)
+            continue;
+        if (!faults->raise(slave, state, logText))
+            return false;
+        // The drive acts on the fault at its moment, not at its next look.
+        settleAfterOutsideChange(slave, nowMs);
+        return true;
+    }
     return false;
 }
 

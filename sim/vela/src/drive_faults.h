@@ -38,6 +38,9 @@ std::vector<DefaultVariable> faultDefaultVariables();
 // Whether `state` is a fault (K5, K6, K5R) or an alarm (M3) of the model named `model`.
 bool isFaultOf(std::string_view model, std::string_view state);
 
+// The first fault (K5 family) or alarm (M3) of the slave that is on, if any.
+std::optional<std::string_view> activeFault(const Slave& slave);
+
 // Raises the fault or alarm `state` of the slave's model. An alarm gets an entry
 // in the log with `logText` (the alarm's own text when absent). False when the
 // model has no such fault or alarm.

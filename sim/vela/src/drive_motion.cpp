@@ -13,12 +13,16 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "call_log.h"
 #include "drive_behaviours.h"
+#include "drive_faults.h"
 #include "limit_switch.h"
 #include "drive_timing.h"
 #include "motion_profile.h"
+#include "network.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -121,7 +125,7 @@ public:
         if (homingEndMs_ && nowMs >= *homingEndMs_)
             finishHoming(slave);
         if (busy(nowMs) && !servoReady(slave))
-            halt(slave, nowMs);
+            halt(slave, nowMs, lostServoCause(slave));
         profile_.prune(nowMs);
         publish(slave, nowMs);
     }
@@ -141,7 +145,7 @@ public:
             limitsChanged(slave, nowMs);
         // A disable written just before (the servo behaviour runs first) lets the axis go.
         if (busy(nowMs) && !servoReady(slave))
-            halt(slave, nowMs);
+            halt(slave, nowMs, lostServoCause(slave));
         publish(slave, nowMs);
     }
 
@@ -151,14 +155,16 @@ public:
     }
 
     void functionKilled(Slave& slave, std::string_view name, double nowMs) override {
-        if (name == kHomingFunction && homingEndMs_)
+        if (name == kHomingFunction && homingEndMs_) {
             abortHoming(slave);
+            trace(slave, nowMs, "homing stopped");
+        }
         publish(slave, nowMs);
     }
 
     // The drive restarts standing, with its servo off, and no longer homed.
     void reset(Slave& slave, double nowMs) override {
-        halt(slave, nowMs);
+        halt(slave, nowMs, "reset");
         slave.setState(kHomed, 0);
         publish(slave, nowMs);
     }
@@ -171,7 +177,9 @@ public:
         const double heading = profile_.finalPosition() - position;
         if (!homingEndMs_ && (positive ? heading > 0.0 : heading < 0.0)) {
             goal_ = Goal{};
-            profile_.stop(nowMs, killDeceleration(slave));
+            const double deceleration = killDeceleration(slave);
+            profile_.stop(nowMs, deceleration);
+            trace(slave, nowMs, positive ? "limit stop +" : "limit stop -", MoveLimits{0.0, 0.0, deceleration});
         }
         const double end =
             positive ? std::max(profile_.finalPosition(), position) : std::min(profile_.finalPosition(), position);
@@ -186,6 +194,39 @@ private:
     bool busy(double nowMs) const { return homingEndMs_.has_value() || !profile_.atRest(nowMs); }
 
     bool servoReady(const Slave& slave) const { return slave.state(names_.servoReady) == 1; }
+
+    // Why the servo let go, in words: a fault or alarm that is on, else the disable.
+    static std::string lostServoCause(const Slave& slave) {
+        const std::optional<std::string_view> fault = activeFault(slave);
+        return fault ? "fault " + std::string(*fault) : "servo off";
+    }
+
+    // A change of the motion as one trace line, with what determines it from nowMs on.
+    void trace(const Slave& slave, double nowMs, std::string action, std::optional<MoveLimits> limits = std::nullopt,
+               bool held = false) {
+        CallLog& log = simulator().log;
+        if (!log.tracing())
+            return;
+        MotionProfile::Plan plan = profile_.planFrom(nowMs);
+        MotionRecord record;
+        record.tMs = nowMs;
+        record.slave = slave.position;
+        record.action = std::move(action);
+        record.position = reported(plan.position);
+        record.velocity = plan.velocity;
+        record.target = reported(profile_.finalPosition());
+        if (limits) {
+            if (limits->velocity > 0.0)
+                record.velocityLimit = limits->velocity;
+            record.acceleration = limits->acceleration;
+            record.deceleration = limits->deceleration;
+        }
+        record.smoothingMs = profile_.smoothingMs();
+        record.offset = offset_;
+        record.held = held;
+        record.phases = std::move(plan.phases);
+        log.addMotion(record);
+    }
 
     double reported(double physical) const { return physical + offset_; }
 
@@ -250,6 +291,7 @@ private:
         if (goal_.kind == Goal::Kind::Jog) {
             if (goal_.value == 0.0) {
                 profile_.stop(nowMs, limits.deceleration);
+                trace(slave, nowMs, "stop", MoveLimits{0.0, 0.0, limits.deceleration});
                 return;
             }
             limits.velocity = std::fabs(goal_.value);
@@ -267,6 +309,7 @@ private:
         if (target < lowest)
             target = std::min(lowest, std::max(target, position));
         profile_.moveTo(nowMs, target - offset_, limits);
+        trace(slave, nowMs, goal_.kind == Goal::Kind::Jog ? "jog" : "move", limits);
     }
 
     // The stop order: a quick stop at the kill deceleration; it also ends a homing.
@@ -277,7 +320,9 @@ private:
         goal_ = Goal{};
         if (homingEndMs_)
             abortHoming(slave);
-        profile_.stop(nowMs, killDeceleration(slave));
+        const double deceleration = killDeceleration(slave);
+        profile_.stop(nowMs, deceleration);
+        trace(slave, nowMs, "quick stop", MoveLimits{0.0, 0.0, deceleration});
     }
 
     void setZeroCommand(Slave& slave, double nowMs) {
@@ -285,6 +330,7 @@ private:
             return;
         slave.setVar(names_.setZeroFlag, 0.0);
         offset_ = slave.var(kLocatePosition) - profile_.position(nowMs);
+        trace(slave, nowMs, "set zero");
     }
 
     // Limits changed during a motion: the motion is planned anew within them.
@@ -295,11 +341,12 @@ private:
     }
 
     // The servo let go (or the drive restarts): the axis stands where it is.
-    void halt(Slave& slave, double nowMs) {
+    void halt(Slave& slave, double nowMs, std::string cause) {
         profile_.hold(nowMs);
         goal_ = Goal{};
         if (homingEndMs_)
             abortHoming(slave);
+        trace(slave, nowMs, std::move(cause), std::nullopt, true);
     }
 
     // --- Homing ---------------------------------------------------------------
@@ -315,10 +362,12 @@ private:
         goal_ = Goal{};
         homingEndMs_ = nowMs + kHomingTimeMs;
         slave.setState(kHomed, 0);
+        trace(slave, nowMs, "homing", std::nullopt, true);
     }
 
     void finishHoming(Slave& slave) {
         offset_ = slave.var(kHomeOffset) - profile_.finalPosition();
+        trace(slave, *homingEndMs_, "homed");
         homingEndMs_.reset();
         slave.setState(kHomed, 1);
         if (m3_)
@@ -342,6 +391,7 @@ private:
             if (stored != encoder_.last) {
                 offset_ = stored - physical;
                 encoder_.last = stored;
+                trace(slave, nowMs, "position set");
             }
         }
         const double position = reported(physical);

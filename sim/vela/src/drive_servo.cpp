@@ -81,6 +81,11 @@ public:
         publish(slave, nowMs);
     }
 
+    void statesChanged(Slave& slave, double nowMs) override {
+        nextFaultScanMs_ = -kNever;
+        update(slave, nowMs);
+    }
+
     // The drive restarts with its servo off: the enable goes back to its off sense.
     void reset(Slave& slave, double nowMs) override {
         requested_ = false;

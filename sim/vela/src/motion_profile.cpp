@@ -178,6 +178,19 @@ bool MotionProfile::atRest(double nowMs) const { return seconds(nowMs) >= rawEnd
 
 double MotionProfile::restTimeMs() const { return (rawEnd() + smoothingS_) * 1000.0; }
 
+MotionProfile::Plan MotionProfile::planFrom(double nowMs) const {
+    const double t = seconds(nowMs);
+    const RawState state = rawAt(t);
+    Plan plan{state.position, state.velocity, {}};
+    for (const Phase& phase : phases_) {
+        if (phase.end() <= t)
+            continue;
+        const double from = std::max(phase.start, t);
+        plan.phases.emplace_back((phase.end() - from) * 1000.0, phase.a);
+    }
+    return plan;
+}
+
 void MotionProfile::prune(double nowMs) {
     const double horizon = seconds(nowMs) - smoothingS_;
     if (phases_.empty() || phases_.front().end() >= horizon)

@@ -9,6 +9,7 @@
 // Positions are in counts, velocities in counts per second, times in ms.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace vela::sim {
@@ -44,6 +45,15 @@ public:
     // Where the motion comes to rest, and when (-infinity when it already was at the start).
     double finalPosition() const { return endPosition_; }
     double restTimeMs() const;
+
+    // What determines the raw (unfiltered) motion from nowMs on: its state there and
+    // the phases of constant acceleration that follow, as (duration ms, acceleration).
+    struct Plan {
+        double position;
+        double velocity;
+        std::vector<std::pair<double, double>> phases;
+    };
+    Plan planFrom(double nowMs) const;
 
     // Forgets phases the filter no longer needs at nowMs.
     void prune(double nowMs);

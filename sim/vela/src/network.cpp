@@ -1,6 +1,8 @@
 #include "network.h"
 
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "diagnostics.h"
@@ -125,18 +127,39 @@ std::string openedText(const std::string& path, const Devices& devices, bool kep
     return text;
 }
 
+// Building the network failed for want of memory (or the like): said as a bad file is.
+std::string cannotBuild(const std::string& path, const std::exception& error) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    return path + ": the network cannot be built: " + (memory ? "out of memory" : std::string(error.what()));
+}
+
 }  // namespace
 
 BusHandle openNetwork(Simulator& sim, const std::string& path) {
-    NetworkDescription description = readNetworkFile(path);
+    NetworkDescription description;
+    try {
+        description = readNetworkFile(path);
+    } catch (const std::exception& error) {
+        description = NetworkDescription{};
+        description.error = cannotBuild(path, error);
+    }
+    const bool unchanged = sim.lastDevices && description.error.empty() && sim.lastDevices->path == path &&
+                           sim.lastDevices->text == description.text;
+    if (!unchanged) {
+        try {
+            sim.lastDevices = buildDevices(path, description, platform::nowMs());
+        } catch (const std::exception& error) {
+            // Half-built devices would connect in ways nobody wrote: none, as for a bad file.
+            sim.lastDevices.reset();
+            description = NetworkDescription{};
+            description.error = cannotBuild(path, error);
+            sim.lastDevices = buildDevices(path, description, platform::nowMs());
+        }
+    }
     sim.lastLoadError = description.error;
     if (!description.error.empty())
         reportProblem(description.error + " (the network is opened without slaves)");
-    const bool unchanged = sim.lastDevices && description.error.empty() && sim.lastDevices->path == path &&
-                           sim.lastDevices->text == description.text;
-    if (!unchanged)
-        sim.lastDevices = buildDevices(path, description, platform::nowMs());
-    if (description.error.empty())
+    else
         logEvent([&] { return openedText(path, *sim.lastDevices, unchanged); });
     auto network = std::make_unique<Network>();
     network->handle = sim.lastHandle == 0 ? kFirstHandle : sim.lastHandle + 1;

@@ -1,9 +1,10 @@
-// Timed events: kept in time order per set of devices and applied at the bus
-// call that first comes at or after their time, with the drives brought up to
-// that time first, through the same operations the control interface uses.
+// Timed events: kept in time order per set of devices and applied when the first
+// bus call at or after their time finds them due, each at its own time: the drive
+// is brought up to that time first, and what the event causes happens there.
 #include "network_events.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "call_log.h"
 #include "drive_faults.h"
@@ -18,7 +19,7 @@ void bringUpToDate(Slave& slave, double nowMs) {
         behaviour->update(slave, nowMs);
 }
 
-// Does what the event says to the devices; false when it could not act (no such slave).
+// Does what the event says to the devices at nowMs; false when it could not act (no such slave).
 bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord& record) {
     if (event.action == EventAction::Link) {
         devices.linkUp = event.value != 0;
@@ -55,6 +56,7 @@ bool apply(Devices& devices, const NetworkEvent& event, double nowMs, CallRecord
         record.name = event.name;
         record.state = event.value;
         slave.setState(event.name, event.value);
+        settleAfterOutsideChange(slave, nowMs);
         return true;
     case EventAction::HitLimit:
         record.text = event.value != 0 ? "positive" : "negative";
@@ -81,16 +83,28 @@ std::string_view actionName(EventAction action) {
 }
 
 void EventSchedule::add(NetworkEvent event) {
-    // Never before an event that already took effect: a late event is simply due.
-    const auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event.atMs,
-                                        [](double atMs, const NetworkEvent& other) { return atMs < other.atMs; });
-    events_.insert(place, std::move(event));
+    entryCount_ += static_cast<size_t>(std::max<int64_t>(event.count, 1));
+    queue_.push_back(Next{event.atMs, sources_.size()});
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    sources_.push_back(Source{std::move(event), 0});
 }
 
 std::optional<NetworkEvent> EventSchedule::takeDue(double nowMs) {
-    if (next_ >= events_.size() || originMs_ + events_[next_].atMs > nowMs)
+    if (queue_.empty() || originMs_ + queue_.front().atMs > nowMs)
         return std::nullopt;
-    return events_[next_++];
+    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
+    const Next due = queue_.back();
+    queue_.pop_back();
+    Source& source = sources_[due.source];
+    NetworkEvent taken = source.event;
+    taken.atMs = due.atMs;
+    taken.count = 1;
+    if (++source.taken < source.event.count) {
+        queue_.push_back(
+            Next{source.event.atMs + static_cast<double>(source.taken) * source.event.everyMs, due.source});
+        std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    }
+    return taken;
 }
 
 void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs) {
@@ -109,8 +123,12 @@ void applyDueEvents(Simulator& sim, double nowMs) {
     if (!sim.lastDevices)
         return;
     Devices& devices = *sim.lastDevices;
-    while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs))
-        applyEvent(sim, devices, *event, nowMs);
+    while (const std::optional<NetworkEvent> event = devices.events.takeDue(nowMs)) {
+        const double atMs = devices.events.actingTimeMs(*event);
+        devices.events.checked(atMs);
+        applyEvent(sim, devices, *event, atMs);
+    }
+    devices.events.checked(nowMs);
 }
 
 }  // namespace vela::sim

@@ -21,10 +21,10 @@ constexpr const char* kActions =
 
 class EventReader : TomlFields {
 public:
-    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path)
-        : TomlFields(std::move(path)), slaves_(slaves) {}
+    EventReader(const std::vector<SlaveIdentity>& slaves, std::string path, size_t existing = 0)
+        : TomlFields(std::move(path)), slaves_(slaves), existing_(existing) {}
 
-    std::vector<NetworkEvent> readAll(const toml::node& node) const {
+    std::vector<NetworkEvent> readAll(const toml::node& node) {
         const toml::array* list = node.as_array();
         if (list == nullptr || !list->is_array_of_tables())
             fail(node.source(), "event", "must be an array of tables, written [[event]]");
@@ -34,8 +34,9 @@ public:
         return events;
     }
 
-    // One event's keys; appends its events (several for a repeat or a table of values).
-    void read(const toml::table& table, const std::string& prefix, std::vector<NetworkEvent>& out) const {
+    // One event's keys; appends its events (one per variable or state of a table of
+    // values), each with its repeats.
+    void read(const toml::table& table, const std::string& prefix, std::vector<NetworkEvent>& out) {
         std::optional<double> atMs;
         std::optional<double> everyMs;
         std::optional<int64_t> count;
@@ -96,11 +97,18 @@ public:
         }
         std::vector<NetworkEvent> actions = readAction(*actionNode, prefix + "." + actionKey, actionKey, slave, event);
         const int64_t repeats = count.value_or(1);
-        for (int64_t k = 0; k < repeats; ++k) {
-            for (NetworkEvent action : actions) {
-                action.atMs += static_cast<double>(k) * everyMs.value_or(0.0);
-                out.push_back(std::move(action));
-            }
+        // Every repeat counts, as the schedule hands them out one by one.
+        const size_t entries = static_cast<size_t>(repeats) * actions.size();
+        if (existing_ + expanded_ + entries > kMaxEventEntries)
+            fail(count ? table.get("count")->source() : table.source(), prefix + (count ? ".count" : ""),
+                 "the events of one network expand to at most " + std::to_string(kMaxEventEntries) +
+                     " entries (repeats written out, one per variable or state); this one makes " +
+                     std::to_string(entries) + " more after " + std::to_string(existing_ + expanded_));
+        expanded_ += entries;
+        for (NetworkEvent& action : actions) {
+            action.everyMs = everyMs.value_or(0.0);
+            action.count = repeats;
+            out.push_back(std::move(action));
         }
     }
 
@@ -218,6 +226,8 @@ private:
     }
 
     const std::vector<SlaveIdentity>& slaves_;
+    size_t existing_;
+    size_t expanded_ = 0;  // entries (every repeat) of the events read so far
 };
 
 }  // namespace
@@ -234,11 +244,12 @@ EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIden
     return read;
 }
 
-EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where) {
+EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where,
+                         size_t existing) {
     EventsRead read;
     try {
         const toml::table table = toml::parse(text, where);
-        EventReader(slaves, where).read(table, "event", read.events);
+        EventReader(slaves, where, existing).read(table, "event", read.events);
     } catch (const toml::parse_error& parseError) {
         std::ostringstream message;
         message << where << ':' << parseError.source().begin.line << ": syntax: " << parseError.description();

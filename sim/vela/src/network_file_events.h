@@ -13,7 +13,7 @@
 namespace vela::sim {
 
 // The events of the file's `event` key, each checked against the slave it names;
-// repeats (every_ms, count) are written out. A mistake gives "file:line: key: what"
+// an event keeps its repeats (every_ms, count) with it. A mistake gives "file:line: key: what"
 // in `error` and no events.
 EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIdentity>& slaves, const std::string& path);
 

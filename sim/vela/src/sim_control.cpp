@@ -1,6 +1,7 @@
 // The simulator's control interface (vela/sim.h). It acts on the open network
 // directly: no bus time, no failure injection, no record.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -34,9 +35,11 @@ int32_t withSlave(uint32_t position, Body&& body) {
     });
 }
 
-// What a read through the control interface sees: the drive as it is now.
+// What a read through the control interface sees: the drive as it is now, with
+// the timed events due by now applied at their times.
 void bringUpToDate(Slave& slave) {
     const double now = platform::nowMs();
+    applyDueEvents(simulator(), now);
     for (auto& behaviour : slave.behaviours)
         behaviour->update(slave, now);
 }
@@ -261,7 +264,8 @@ VELA_SIM_API(int32_t) velasim_add_event(const char* event) {
         std::vector<vela::sim::SlaveIdentity> slaves;
         for (const auto& slave : sim.network->slaves())
             slaves.push_back({slave->name, slave->model});
-        vela::sim::EventsRead read = vela::sim::readEventText(event, slaves, "velasim_add_event");
+        vela::sim::EventsRead read =
+            vela::sim::readEventText(event, slaves, "velasim_add_event", sim.network->devices->events.size());
         sim.lastEventError = read.error;
         if (!read.error.empty())
             return kFailed;
@@ -277,7 +281,13 @@ VELA_SIM_API(const char*) velasim_last_event_error(void) {
     return sim.lastEventError.c_str();
 }
 
-VELA_SIM_API(void) velasim_advance_ms(double milliseconds) { vela::platform::advanceVirtualClock(milliseconds); }
+VELA_SIM_API(int32_t) velasim_advance_ms(double milliseconds) {
+    // Time only goes forward, by an amount it can hold.
+    if (!std::isfinite(milliseconds) || milliseconds < 0.0)
+        return kFailed;
+    vela::platform::advanceVirtualClock(milliseconds);
+    return 0;
+}
 
 VELA_SIM_API(double) velasim_now_ms(void) { return vela::platform::nowMs(); }
 
@@ -305,4 +315,10 @@ VELA_SIM_API(void) velasim_clear_calls(void) {
     Simulator& sim = simulator();
     std::lock_guard<std::mutex> lock(sim.mutex);
     sim.log.clear();
+}
+
+VELA_SIM_API(void) velasim_flush_trace(void) {
+    Simulator& sim = simulator();
+    std::lock_guard<std::mutex> lock(sim.mutex);
+    sim.log.flushTrace();
 }

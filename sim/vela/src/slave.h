@@ -121,6 +121,9 @@ public:
     // The drive cleared its faults and alarms (clear-error, reset): whichever behaviour
     // runs those calls it on every behaviour.
     virtual void faultsCleared(Slave&, double) {}
+    // States were changed from outside the drive's own work (a raised fault, a timed
+    // event): a behaviour that looks at states only now and then looks at them now.
+    virtual void statesChanged(Slave&, double) {}
     // BusGetErrorCode: the code for a fault or alarm state, nullopt when not handled (none: 0).
     virtual std::optional<uint32_t> errorCode(const Slave&, std::string_view) const { return std::nullopt; }
     // BusGetErrorText / BusGetAlarmLogText: the text, nullopt when not handled (none: failure).
@@ -128,5 +131,15 @@ public:
     virtual std::optional<std::string> errorText(const Slave&, uint32_t) const { return std::nullopt; }
     virtual std::optional<std::string> alarmLogText(const Slave&, int32_t) const { return std::nullopt; }
 };
+
+// Tells every behaviour that states changed from outside, then brings the drive
+// up to nowMs, so that what the change causes (a servo that drops, an axis that
+// stops) happens at nowMs.
+inline void settleAfterOutsideChange(Slave& slave, double nowMs) {
+    for (auto& behaviour : slave.behaviours)
+        behaviour->statesChanged(slave, nowMs);
+    for (auto& behaviour : slave.behaviours)
+        behaviour->update(slave, nowMs);
+}
 
 }  // namespace vela::sim

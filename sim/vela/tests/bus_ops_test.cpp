@@ -236,6 +236,18 @@ TEST_F(BusOps, EveryCallCostsATenthOfAMillisecond) {
     EXPECT_NEAR(velasim_now_ms() - before, 1.0, 1e-6);
 }
 
+TEST_F(BusOps, VirtualTimeOnlyGoesForwardByFiniteAmounts) {
+    for (const double refused : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1.0, -1e-9}) {
+        const double before = velasim_now_ms();
+        EXPECT_EQ(velasim_advance_ms(refused), -1) << refused;
+        EXPECT_EQ(velasim_now_ms(), before) << refused;
+    }
+    const double before = velasim_now_ms();
+    EXPECT_EQ(velasim_advance_ms(0.0), 0);
+    EXPECT_EQ(velasim_advance_ms(2.5), 0);
+    EXPECT_EQ(velasim_now_ms(), before + 2.5);
+}
+
 TEST_F(BusOps, ReopeningTheUnchangedFileKeepsTheDrivesAsTheyAre) {
     ASSERT_EQ(BusSetVar("X_acc", 99, 0, handle_), 0);
     const BusHandle first = handle_;

@@ -22,8 +22,14 @@ constexpr double kEnableBit = 2;
 // which brings the drive up to the current time without moving the clock.
 class Drive : public SimTest {
 protected:
-    // Moves virtual time on to `ms` after `since`.
-    static void at(double since, double ms) { velasim_advance_ms(since + ms - velasim_now_ms()); }
+    // Moves virtual time on to `ms` after `since`, not a rounding step short of it
+    // (the sum of a large clock and a difference need not land on the target).
+    static void at(double since, double ms) {
+        const double target = since + ms;
+        velasim_advance_ms(target - velasim_now_ms());
+        while (velasim_now_ms() < target)
+            velasim_advance_ms(1e-6);  // the virtual clock counts nanoseconds
+    }
 
     // K5 family: enable, wait for ready; the moment of the enable is returned.
     double enableK5() {

@@ -1,6 +1,6 @@
-// Timed events of the network file and the control interface: they take effect
-// in time order at the first bus call at or after their time, each traced as its
-// own line; bad events open an empty network with file, line and key.
+// Timed events of the network file and the control interface: the first bus call
+// at or after their time applies them in time order, each at its own time and
+// traced as its own line; bad events open an empty network with file, line and key.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -105,7 +105,8 @@ TEST_F(Events, TakeEffectInTimeOrderAtTheFirstCallAtOrAfterTheirTime) {
     EXPECT_EQ(events[0].call.slave, 1);
     EXPECT_EQ(events[0].call.text, "Overcurrent");
     EXPECT_EQ(events[0].call.result, 0);
-    EXPECT_NEAR(events[0].call.tMs, openedMs_ + 150.1, 1e-6);
+    // At its own time, not at the call that met it.
+    EXPECT_NEAR(events[0].call.tMs, openedMs_ + 100, 1e-6);
     EXPECT_EQ(events[1].keys, (Keys{"t_ms", "op", "slave", "action", "name", "value", "result"}));
     EXPECT_EQ(events[1].call.value, 7.0);
     EXPECT_EQ(events[2].call.state, 1);

@@ -101,6 +101,13 @@ TEST_P(BadNetworkFile, OpensEmptyAndNamesFileLineAndKey) {
 
 const std::string kGood = "[[slave]]\nname = \"X\"\nmodel = \"K5\"\n";
 
+std::string hundredVariables() {
+    std::string line = "set_var = { V0 = 1";
+    for (int i = 1; i < 100; ++i)
+        line += ", V" + std::to_string(i) + " = 1";
+    return line + " }\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadNetworkFile,
     ::testing::Values(
@@ -130,8 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FailMissingOp", kGood + "[[slave.fail]]\nname = \"X_acc\"\n", 4, "slave[0].fail[0].op"},
         BadFile{"FailZeroCount", kGood + "[[slave.fail]]\nop = \"BusGetVar\"\ncount = 0\n", 6,
                 "slave[0].fail[0].count"},
-        BadFile{"FailUnknownKey", kGood + "[[slave.fail]]\nop = \"BusGetVar\"\nwhen = 3\n", 6,
-                "slave[0].fail[0].when"}),
+        BadFile{"FailUnknownKey", kGood + "[[slave.fail]]\nop = \"BusGetVar\"\nwhen = 3\n", 6, "slave[0].fail[0].when"},
+        // A kilobyte asking for ten million entries: refused before any is made.
+        BadFile{"EventsBeyondTheBound",
+                kGood + "[[event]]\nat_ms = 0\nslave = 0\nevery_ms = 1\ncount = 100000\n" + hundredVariables(), 8,
+                "event[0].count: the events of one network expand to at most 1000000 entries"}),
     [](const ::testing::TestParamInfo<BadFile>& row) { return std::string(row.param.label); });
 
 TEST_F(NetworkFile, TheBadFileGoesIntoTheTraceOfItsOpen) {

@@ -88,6 +88,7 @@ TEST_F(Trace, StringsAreEscaped) {
     ASSERT_NE(open(slaveToml("X", "K5")), 0u);
     const std::string name = std::string("q\"b\\s\nc\x01") + "\xC3\xA9" + "\xFF";
     BusSetVar(name.c_str(), 1, 0, handle_);
+    velasim_flush_trace();
     std::ifstream in(path_);
     std::string first;
     std::string line;
@@ -158,6 +159,64 @@ TEST_F(Trace, RecordingIsOffUnlessAskedFor) {
     velasim_record_calls(1);
     EXPECT_EQ(velasim_call_count(), 0u);
     velasim_record_calls(0);
+}
+
+}  // namespace
+}  // namespace vela::simtest
+
+namespace vela::simtest {
+namespace {
+
+// Where the commanded motion of a motion line ends: its start run through its phases.
+double endOfPhases(const vela::testing::Call& line) {
+    double position = line.motion.at("position");
+    double velocity = line.motion.at("velocity");
+    for (size_t i = 0; i + 1 < line.phases.size(); i += 2) {
+        const double seconds = line.phases[i] / 1000.0;
+        position += velocity * seconds + 0.5 * line.phases[i + 1] * seconds * seconds;
+        velocity += line.phases[i + 1] * seconds;
+    }
+    return position;
+}
+
+TEST_F(Trace, EachChangeOfADrivesMotionIsALineWithWhatDeterminesIt) {
+    ASSERT_NE(open(slaveToml("X", "K5",
+                             "[slave.vars]\nX_new_sm_fac = 0\nX_vel_max = 10000\nX_acc = 100000\nX_dcc = 50000\n")),
+              0u);
+    BusSetVar("in_xor", 2, 0, handle_);
+    velasim_advance_ms(200);
+    BusSetVar("X_trg", 20000, 0, handle_);
+    const double moved = velasim_now_ms();
+    velasim_advance_ms(1000);
+    ASSERT_EQ(velasim_raise_fault(0, "X_pe"), 0);
+    const double faulted = velasim_now_ms();
+    double stood = 0;
+    ASSERT_EQ(velasim_get_var(0, "X_enc_pos", &stood), 0);
+
+    std::vector<vela::testing::Call> motion;
+    for (const TraceLine& line : readTrace(path_))
+        if (line.call.op == "motion")
+            motion.push_back(line.call);
+    ASSERT_EQ(motion.size(), 2u);
+    const vela::testing::Call& move = motion[0];
+    EXPECT_EQ(move.action, "move");
+    EXPECT_NEAR(move.tMs, moved, 1e-6);
+    EXPECT_EQ(move.motion.at("target"), 20000);
+    EXPECT_EQ(move.motion.at("vel_max"), 10000);
+    EXPECT_EQ(move.motion.at("acc"), 100000);
+    EXPECT_EQ(move.motion.at("dec"), 50000);
+    // Up in 100 ms, cruise, down in 200 ms: the phases end on the target.
+    ASSERT_EQ(move.phases.size(), 6u);
+    EXPECT_NEAR(move.phases[0], 100, 1e-6);
+    EXPECT_NEAR(move.phases[4], 200, 1e-6);
+    EXPECT_NEAR(endOfPhases(move), 20000, 1e-6);
+
+    const vela::testing::Call& fault = motion[1];
+    EXPECT_EQ(fault.action, "fault X_pe");
+    EXPECT_NEAR(fault.tMs, faulted, 1e-6);
+    EXPECT_EQ(fault.motion.at("held"), 1);
+    EXPECT_EQ(fault.motion.at("position"), stood);
+    EXPECT_TRUE(fault.phases.empty());
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ CASES = [
     (["run", "-"], (K5_M3, ""), "servo X on\nhome X\nservo X off\nmove X 90\n", 1,
      "line 4: move X 90: refused: the servo is off"),
     (["run", "-"], (K5_M3, ALARM_AT_20S), "servo Y on\nhome Y\nmove Y 72000 --vel 360\n", 1,
-     "line 3: move Y 72000: stopped at 4424.256 deg of 72000: alarm AL024 overload"),
+     "line 3: move Y 72000: stopped at 4420.512 deg of 72000: alarm AL024 overload"),
     (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "move X 3600: stopped at "),
     (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, ": fault X_pe ("),
     (["run", "-"], (K5_M3, LIMIT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "of 3600: positive hardware limit reached"),

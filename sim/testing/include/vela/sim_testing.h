@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,11 @@ struct Call {
     uint32_t code = 0;
     std::string text;
     int64_t result = 0;
+    // A drive's motion line ("op":"motion"): its numbers by key (position, velocity,
+    // target, vel_max, acc, dec, smooth_ms, offset, held) and its phases as
+    // duration, acceleration pairs written one after the other.
+    std::map<std::string, double> motion;
+    std::vector<double> phases;
 };
 
 // Starts recording (clearing the record); stops when it goes.

@@ -134,8 +134,11 @@ VELA_SIM_API(const char*) velasim_last_event_error(void);
 
 /* --- Time ------------------------------------------------------------------ */
 
-/** Moves virtual time forward (no effect on the real clock). */
-VELA_SIM_API(void) velasim_advance_ms(double milliseconds);
+/**
+ * Moves virtual time forward by milliseconds (no effect on the real clock). 0, or
+ * -1 for a negative or non-finite amount (NaN, infinity), which leaves the clock as it is.
+ */
+VELA_SIM_API(int32_t) velasim_advance_ms(double milliseconds);
 /** The simulator's current time in milliseconds. */
 VELA_SIM_API(double) velasim_now_ms(void);
 
@@ -166,5 +169,11 @@ VELA_SIM_API(size_t) velasim_call_count(void);
 VELA_SIM_API(int32_t) velasim_call_at(size_t index, VelaSimCall* call);
 /** Empties the record. */
 VELA_SIM_API(void) velasim_clear_calls(void);
+/**
+ * Writes the trace lines still held in memory to the VELA_TRACE file now. Lines
+ * reach it on their own within 100 ms, when the network closes and when the
+ * process ends; a reader in the same process calls this first.
+ */
+VELA_SIM_API(void) velasim_flush_trace(void);
 
 #endif /* VELA_SIM_H */
