@@ -155,8 +155,9 @@ def _clock_is_virtual() -> bool:
 
 
 def advance_ms(milliseconds: float) -> None:
-    """Moves virtual time forward (no effect on the real clock)."""
-    _sim().velasim_advance_ms(arg.number(milliseconds, "milliseconds"))
+    """Moves virtual time forward (no effect on the real clock); ValueError for a negative amount."""
+    if _sim().velasim_advance_ms(arg.number(milliseconds, "milliseconds")) != 0:
+        raise ValueError(f"milliseconds must not be negative, not {milliseconds}")
 
 
 def now_ms() -> float:
@@ -218,7 +219,7 @@ PROTOTYPES: Dict[str, Tuple[object, List[object]]] = {
     "velasim_reset_adapters": (None, []),
     "velasim_raise_fault": (_I32, [_U32, _TEXT]),
     "velasim_raise_alarm": (_I32, [_U32, _TEXT, _TEXT]),
-    "velasim_advance_ms": (None, [_D]),
+    "velasim_advance_ms": (_I32, [_D]),
     "velasim_now_ms": (_D, []),
     "velasim_record_calls": (None, [_I32]),
     "velasim_call_count": (ctypes.c_size_t, []),
