@@ -38,7 +38,8 @@ add_custom_command(OUTPUT ${VELA_REFERENCE_DIR}/html/index.html
   COMMAND ${CMAKE_COMMAND} -DVELA_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DVELA_GENERATED_INCLUDE_DIR=${VELA_GENERATED_INCLUDE_DIR}
           -DVELA_DOCS_DIR=${VELA_REFERENCE_DIR} -DVELA_DOXYGEN=${VELA_DOXYGEN} -P ${PROJECT_SOURCE_DIR}/cmake/Reference.cmake
   DEPENDS README.md docs/reference/Doxyfile cmake/Reference.cmake
-          appl/api/CAxis/include/vela/axis.h appl/api/CAxis/include/vela/axis_results.h
+          appl/api/CAxis/include/vela/axis.h appl/api/CAxis/include/vela/axis_result_list.h
+          appl/api/CAxis/include/vela/axis_results.h
           sim/vela/include/vela/bus.h sim/vela/include/vela/sim.h ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Interface reference (Doxygen)")

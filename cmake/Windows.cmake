@@ -51,6 +51,7 @@ set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE
 # The headers a program needs, as the Linux installation has them.
 set(VELA_DIST_HEADERS
   ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h
+  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_result_list.h
   ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_results.h
   ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/bus.h
   ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/sim.h

@@ -145,16 +145,6 @@ def test_version_is_the_project_version():
     assert vela.version() == os.environ["VELA_PROJECT_VERSION"]
 
 
-def test_result_names_and_texts_match_the_c_header():
-    header = Path(os.environ["VELA_AXIS_RESULTS_H"]).read_text()
-    names_part, texts_part = header.split("static inline const char* vela_result_text")
-    names = dict(re.findall(r"case (\w+): return \"([^\"]+)\";", names_part))
-    texts = dict(re.findall(r"case (\w+): return \"([^\"]+)\";", texts_part))
-    codes = {name: int(code) for name, code in re.findall(r"(VELA_(?:OK|ERR_\w+)) = (\d+)", Path(os.environ["VELA_AXIS_H"]).read_text())}
-    assert {codes[n]: (names[n], texts[n]) for n in names} == vela.results.RESULTS
-    assert (vela.result_name(7), vela.result_text(7)) == ("VELA_UNKNOWN_RESULT", "unknown result code")
-
-
 def test_library_found_beside_the_package_or_where_vela_library_says(monkeypatch, tmp_path):
     from vela._library import find_axis_library
 

@@ -31,6 +31,9 @@ def test_recorded_calls_and_virtual_time(vela_network):
         start = sim.now_ms()
         sim.advance_ms(250.0)
         assert sim.now_ms() == pytest.approx(start + 250.0)
+        with pytest.raises(ValueError, match="must not be negative"):
+            sim.advance_ms(-1.0)
+        assert sim.now_ms() == pytest.approx(start + 250.0)
         with sim.recording() as calls:
             x.set_acc(36.0)
     assert [(c.op, c.slave, c.name, c.value) for c in calls] == [("BusSetVar", 0, "X_acc", pytest.approx(1000.0))]

@@ -41,6 +41,7 @@ _F64 = ctypes.c_double
 _FLAG = ctypes.c_uint8
 _TEXT = ctypes.c_char_p
 _BUFFER = ctypes.c_char_p
+_ANY = ctypes.c_void_p  # `const void*` of the header; ctypes passes bytes through it as a char pointer
 _P = ctypes.POINTER
 
 
@@ -143,7 +144,7 @@ PROTOTYPES: Dict[str, Tuple[object, List[object]]] = {
     "VELA_GetVarArray": (_I32, [_HANDLE, _TEXT, _P(_F64), _I32]),
     "VELA_SetVarArray": (_I32, [_HANDLE, _TEXT, _P(_F64), _I32]),
     "VELA_GetErrorMessage": (_I32, [_HANDLE, _BUFFER]),
-    "VELA_ConnectLumabusByNetworkAdapter": (_I32, [_TEXT]),
+    "VELA_ConnectLumabusByNetworkAdapter": (_I32, [_ANY]),
     "VELA_GetNetworkAdapterInfo": (_I32, [_P(NetworkAdapterList)]),
     "VELA_ClearNetworkAdapterInfo": (_I32, [_P(NetworkAdapterList)]),
 }

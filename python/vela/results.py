@@ -1,6 +1,7 @@
 """Result codes of the axis library: names, meanings and the exceptions raised for them.
 
-The names and texts are those of ``vela/axis_results.h``; a test keeps the two in step.
+The table is the list of ``vela/axis_result_list.h`` in Python; a test reads that list through
+the C headers and names any code, name or text that differs.
 """
 from __future__ import annotations
 

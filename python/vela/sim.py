@@ -20,7 +20,7 @@ import re
 import tempfile
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, Dict, Iterator, List, Mapping, Optional, Sequence, Union
+from typing import Any, Dict, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _arguments as arg
 from ._library import LIBRARIES
@@ -155,8 +155,9 @@ def _clock_is_virtual() -> bool:
 
 
 def advance_ms(milliseconds: float) -> None:
-    """Moves virtual time forward (no effect on the real clock)."""
-    _sim().velasim_advance_ms(arg.number(milliseconds, "milliseconds"))
+    """Moves virtual time forward (no effect on the real clock); ValueError for a negative amount."""
+    if _sim().velasim_advance_ms(arg.number(milliseconds, "milliseconds")) != 0:
+        raise ValueError(f"milliseconds must not be negative, not {milliseconds}")
 
 
 def now_ms() -> float:
@@ -173,38 +174,62 @@ def _sim() -> ctypes.CDLL:
     return library
 
 
+class _CallRecord(ctypes.Structure):
+    """One recorded bus call, field for field the C struct VelaSimCall of vela/sim.h."""
+
+    _fields_ = [
+        ("t_ms", ctypes.c_double),
+        ("op", ctypes.c_char_p),
+        ("slave", ctypes.c_int64),
+        ("name", ctypes.c_char_p),
+        ("value", ctypes.c_double),
+        ("values", ctypes.POINTER(ctypes.c_double)),
+        ("value_count", ctypes.c_int32),
+        ("state", ctypes.c_int32),
+        ("task", ctypes.c_int32),
+        ("mode", ctypes.c_int32),
+        ("code", ctypes.c_uint32),
+        ("text", ctypes.c_char_p),
+        ("result", ctypes.c_int64),
+    ]
+
+
+_D, _I32, _U32, _TEXT = ctypes.c_double, ctypes.c_int32, ctypes.c_uint32, ctypes.c_char_p
+
+#: The functions of vela/sim.h the package calls: name -> (result type, argument types).
+PROTOTYPES: Dict[str, Tuple[object, List[object]]] = {
+    "velasim_slave_count": (_I32, []),
+    "velasim_network_handle": (ctypes.c_uint64, []),
+    "velasim_last_load_error": (_TEXT, []),
+    "velasim_set_link": (_I32, [_I32]),
+    "velasim_set_var": (_I32, [_U32, _TEXT, _D]),
+    "velasim_set_var_array": (_I32, [_U32, _TEXT, ctypes.POINTER(_D), _I32]),
+    "velasim_get_var": (_I32, [_U32, _TEXT, ctypes.POINTER(_D)]),
+    "velasim_get_var_array": (_I32, [_U32, _TEXT, ctypes.POINTER(_D), _I32]),
+    "velasim_set_state": (_I32, [_U32, _TEXT, _I32]),
+    "velasim_get_state": (_I32, [_U32, _TEXT, ctypes.POINTER(_I32)]),
+    "velasim_remove_var": (_I32, [_U32, _TEXT]),
+    "velasim_remove_state": (_I32, [_U32, _TEXT]),
+    "velasim_fail": (_I32, [_U32, _TEXT, _TEXT, _I32]),
+    "velasim_fail_operation": (_I32, [_TEXT, _I32]),
+    "velasim_fail_call_number": (None, [ctypes.c_uint64]),
+    "velasim_clear_failures": (None, []),
+    "velasim_set_answers": (_I32, [_U32, _I32]),
+    "velasim_set_adapter_count": (None, [_I32]),
+    "velasim_reset_adapters": (None, []),
+    "velasim_raise_fault": (_I32, [_U32, _TEXT]),
+    "velasim_raise_alarm": (_I32, [_U32, _TEXT, _TEXT]),
+    "velasim_advance_ms": (_I32, [_D]),
+    "velasim_now_ms": (_D, []),
+    "velasim_record_calls": (None, [_I32]),
+    "velasim_call_count": (ctypes.c_size_t, []),
+    "velasim_call_at": (_I32, [ctypes.c_size_t, ctypes.POINTER(_CallRecord)]),
+    "velasim_clear_calls": (None, []),
+}
+
+
 def _declare(library: ctypes.CDLL) -> None:
-    d, i32, u32, text = ctypes.c_double, ctypes.c_int32, ctypes.c_uint32, ctypes.c_char_p
-    signatures = {
-        "velasim_slave_count": (i32, []),
-        "velasim_network_handle": (ctypes.c_uint64, []),
-        "velasim_last_load_error": (text, []),
-        "velasim_set_link": (i32, [i32]),
-        "velasim_set_var": (i32, [u32, text, d]),
-        "velasim_set_var_array": (i32, [u32, text, ctypes.POINTER(d), i32]),
-        "velasim_get_var": (i32, [u32, text, ctypes.POINTER(d)]),
-        "velasim_get_var_array": (i32, [u32, text, ctypes.POINTER(d), i32]),
-        "velasim_set_state": (i32, [u32, text, i32]),
-        "velasim_get_state": (i32, [u32, text, ctypes.POINTER(i32)]),
-        "velasim_remove_var": (i32, [u32, text]),
-        "velasim_remove_state": (i32, [u32, text]),
-        "velasim_fail": (i32, [u32, text, text, i32]),
-        "velasim_fail_operation": (i32, [text, i32]),
-        "velasim_fail_call_number": (None, [ctypes.c_uint64]),
-        "velasim_clear_failures": (None, []),
-        "velasim_set_answers": (i32, [u32, i32]),
-        "velasim_set_adapter_count": (None, [i32]),
-        "velasim_reset_adapters": (None, []),
-        "velasim_raise_fault": (i32, [u32, text]),
-        "velasim_raise_alarm": (i32, [u32, text, text]),
-        "velasim_advance_ms": (None, [d]),
-        "velasim_now_ms": (d, []),
-        "velasim_record_calls": (None, [i32]),
-        "velasim_call_count": (ctypes.c_size_t, []),
-        "velasim_call_at": (i32, [ctypes.c_size_t, ctypes.POINTER(_CallRecord)]),
-        "velasim_clear_calls": (None, []),
-    }
-    for name, (result, arguments) in signatures.items():
+    for name, (result, arguments) in PROTOTYPES.items():
         function = getattr(library, name)
         function.restype = result
         function.argtypes = arguments
@@ -318,24 +343,6 @@ def raise_alarm(slave: int, alarm: str, log_text: Optional[str] = None) -> None:
 
 
 # --- recorded calls and traces ---------------------------------------------------------
-class _CallRecord(ctypes.Structure):
-    _fields_ = [
-        ("t_ms", ctypes.c_double),
-        ("op", ctypes.c_char_p),
-        ("slave", ctypes.c_int64),
-        ("name", ctypes.c_char_p),
-        ("value", ctypes.c_double),
-        ("values", ctypes.POINTER(ctypes.c_double)),
-        ("value_count", ctypes.c_int32),
-        ("state", ctypes.c_int32),
-        ("task", ctypes.c_int32),
-        ("mode", ctypes.c_int32),
-        ("code", ctypes.c_uint32),
-        ("text", ctypes.c_char_p),
-        ("result", ctypes.c_int64),
-    ]
-
-
 @dataclass
 class Call:
     """One bus call as it went over the bus (fields the call lacks are 0, None or empty)."""

@@ -464,8 +464,10 @@ struct AxisStatus {
 AxisStatus readStatus(const AxisSetup& setup) {
     AxisStatus s;
     const AxisHandle axis = setup.handle;
-    // An I/O module has no error state to show.
-    const int32_t errorResult = setup.model == VELA_MODEL_RUNE ? VELA_OK : VELA_IsError(axis, &s.error);
+    int32_t errorResult = VELA_IsError(axis, &s.error);
+    // A model without an error state (the I/O module) says so before any bus access: nothing to show.
+    if (errorResult == VELA_ERR_WRONG_MODEL)
+        errorResult = VELA_OK;
     for (int32_t step :
          {VELA_GetFeedbackPos(axis, &s.position), VELA_GetFeedbackVel(axis, &s.velocity), VELA_IsReady(axis, &s.ready),
           VELA_IsHomed(axis, &s.homed), VELA_IsMoving(axis, &s.moving), errorResult})

@@ -82,10 +82,11 @@ std::string errorNames(const AxisSetup& setup) {
 }  // namespace
 
 std::optional<std::string> driveFault(const AxisSetup& setup) {
-    if (setup.model == VELA_MODEL_RUNE)
-        return std::nullopt;
     VelaFlag error = 0;
     const int32_t result = VELA_IsError(setup.handle, &error);
+    // A model without an error state (the I/O module) says so before any bus access.
+    if (result == VELA_ERR_WRONG_MODEL)
+        return std::nullopt;
     if (result != VELA_OK)
         return readFailure("the error state", result);
     if (error == 0)

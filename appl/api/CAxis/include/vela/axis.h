@@ -72,40 +72,12 @@
 #endif
 /** @endcond */
 
-/** Result codes. The numbers are part of the interface. */
+/** Result codes. The numbers are part of the interface. Each code's name, number
+ *  and meaning are written once, in vela/axis_result_list.h. */
 enum VelaResult {
-    VELA_OK = 0,                   /**< the operation did all its steps */
-    VELA_ERR_NO_AXIS = 1,          /**< the axis handle is null */
-    VELA_ERR_MOTOR_TYPE = 2,       /**< the drive's motor type does not fit (connect) */
-    VELA_ERR_UNIT_TYPE = 3,        /**< the axis's unit choice is neither 0 nor 1 */
-    VELA_ERR_WRONG_MODEL = 4,      /**< the device is not of the axis's model, or the model lacks the operation */
-    VELA_ERR_ROOT_FOLDER = 5,      /**< the root-folder choice is neither 0 nor 1 (connect) */
-    VELA_ERR_BAD_ARGUMENT = 6,     /**< a pointer is null, a number not finite, or an index out of range */
-    VELA_ERR_NOT_CONNECTED = 10,   /**< not connected, the binding is out of date, or the axis is bound by no connect */
-    VELA_ERR_NO_SLAVES = 11,       /**< connect: no slave answered */
-    VELA_ERR_DUPLICATE_NAME = 12,  /**< connect: two slaves carry the same name */
-    VELA_ERR_AXIS_NOT_FOUND = 13,  /**< connect: an axis's name is on no slave */
-    VELA_ERR_TOOL_MISSING = 14,    /**< connect: the drive configuration tool is not installed */
-    VELA_ERR_VAR_READ = 20,        /**< a drive variable could not be read */
-    VELA_ERR_VAR_WRITE = 21,       /**< a drive variable could not be written, or a step of a setting failed */
-    VELA_ERR_STATE_READ = 22,      /**< a drive state could not be read, or the connection went during a poll */
-    VELA_ERR_STATE_WRITE = 23,     /**< a drive state or output could not be written */
-    VELA_ERR_FUNCTION_FAILED = 24, /**< a drive function could not be started */
-    VELA_ERR_FUNCTION_NOT_MAPPED = 25, /**< the drive has the needed input function on no input */
-    VELA_ERR_KILL_FAILED = 26,         /**< a task could not be stopped */
-    VELA_ERR_BAD_TASK = 27,            /**< task number out of range */
-    VELA_ERR_TASK_NOT_RUNNING = 28,    /**< the task slot is idle */
-    VELA_ERR_TIMEOUT = 30,             /**< a wait, reset, flash save or table write ran out of time */
-    VELA_ERR_NOT_HOMED = 31,           /**< the axis is not homed */
-    VELA_ERR_FIRMWARE_TOO_OLD = 32,    /**< connect: an M3 drive's firmware is older than 102512 */
-    VELA_ERR_NOT_AVAILABLE = 33,       /**< the operation does not exist for this model */
-    VELA_ERR_SCALE_ZERO = 34,          /**< unit set-up: a scale variable of the drive is 0 */
-    VELA_ERR_DISPLAY_UNIT_ZERO = 35,   /**< unit set-up: the M3 display-unit variable is 0 */
-    VELA_ERR_UNKNOWN_STATE = 36,       /**< the drive does not know the state name */
-    VELA_ERR_TEXT_UNAVAILABLE = 37,    /**< the drive gave no error text */
-    VELA_ERR_ADAPTER_LIST = 38,        /**< the network adapters could not be listed */
-    VELA_ERR_SERVO_ON = 100,           /**< flash save refused: the servo is on */
-    VELA_ERR_FLASH_NOT_CONFIRMED = 101 /**< flash save: the drive did not confirm the save */
+#define VELA_RESULT(name, number, text) name = number,
+#include "vela/axis_result_list.h"
+#undef VELA_RESULT
 };
 
 /** Device models. */
