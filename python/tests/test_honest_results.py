@@ -3,6 +3,7 @@ arguments that ctypes would change silently. One row per case: what the user
 does, the exception and the words it must carry; the bus shows nothing went out
 where nothing may."""
 import math
+import os
 import re
 
 import pytest
@@ -221,3 +222,12 @@ def test_every_public_method_has_a_docstring():
     undocumented = [name for name in dir(vela.Axis) if not name.startswith("_") and not getattr(vela.Axis, name).__doc__]
     functions = [name for name in vela.__all__ if callable(getattr(vela, name)) and not getattr(vela, name).__doc__]
     assert undocumented == [] and functions == []
+
+
+def test_connect_cause_with_a_log_pipe_nobody_reads(vela_network, tmp_path, monkeypatch):
+    """The connect's log lines are passed on to the user's VELA_LOG without waiting for a reader."""
+    pipe = tmp_path / "log.fifo"
+    os.mkfifo(pipe)
+    monkeypatch.setenv("VELA_LOG", str(pipe))
+    with pytest.raises(vela.AxisNotFoundError, match=r'axis "Z" is on no slave'):
+        connect_missing_axis(vela_network)

@@ -679,9 +679,19 @@ def _connect_log() -> Iterator[List[str]]:
             lines.extend(text.splitlines())
             if setting == "stderr":
                 sys.stderr.write(text)
-            elif setting:
-                with contextlib.suppress(OSError), open(setting, "a", encoding="utf-8") as user_log:
-                    user_log.write(text)
+            elif setting and text:
+                _append_without_waiting(setting, text)
+
+
+def _append_without_waiting(path: str, text: str) -> None:
+    """Appends to the user's VELA_LOG as the library does: a pipe without a reader or a
+    device that cannot take the text loses it, and nothing waits."""
+    with contextlib.suppress(OSError):
+        descriptor = os.open(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NONBLOCK", 0), 0o644)
+        try:
+            os.write(descriptor, text.encode("utf-8"))
+        finally:
+            os.close(descriptor)
 
 
 def _connecting(name: str, *arguments: object) -> None:

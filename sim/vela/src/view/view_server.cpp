@@ -120,6 +120,10 @@ ViewServer::~ViewServer() {
         stopping_ = true;
     }
     stopped_.notify_all();
+    // The server's stop() does nothing until its listening loop has begun, and the loop
+    // would then run for ever: a program that ends right after its start waits for it.
+    while (thread_.joinable() && !listenEnded_ && !server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
     if (thread_.joinable())
         thread_.join();
@@ -144,7 +148,10 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
     const std::string host = address.ipv6 ? "[" + address.host + "]" : address.host;
     hostHeader_ = host + ":" + std::to_string(port_);
     cookieName_ = "vela_view_" + std::to_string(port_);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenEnded_ = true;
+    });
     return true;
 }
 

@@ -76,6 +76,7 @@ private:
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
     std::atomic<int> streams_{0};
     RateLimit requests_;
     RateLimit actions_;

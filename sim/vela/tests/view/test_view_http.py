@@ -125,3 +125,12 @@ def test_without_the_setting_nothing_listens(tmp_path):
     done = subprocess.run([DRIVER, "K5", "3"], env=env, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0 and "view" not in done.stderr
     assert not any(tmp_path.iterdir()), "no token is made without a view"
+
+
+def test_a_program_that_ends_right_after_the_view_starts_is_not_held(tmp_path):
+    """The view stops with the program even when its server has not begun to listen yet."""
+    env = dict(os.environ, VELA_SIM_VIEW="127.0.0.1:0", XDG_RUNTIME_DIR=str(tmp_path))
+    for _ in range(10):
+        done = subprocess.run([DRIVER, "K5", "100000", "paced"], env=env, input="stop\n", capture_output=True,
+                              text=True, timeout=10)
+        assert done.returncode == 0, done.stderr
