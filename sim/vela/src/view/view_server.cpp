@@ -152,6 +152,12 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
         server_->listen_after_bind();
         listenEnded_ = true;
     });
+    // The HTTP library makes some of its tables on first use, and a program's end destroys
+    // what was registered last first. One request of our own makes them now, before the
+    // view's own end is registered, so they outlive the workers the view's end stops.
+    httplib::Client self(address.host, port_);
+    self.set_connection_timeout(kTimeoutSeconds, 0);
+    self.Get("/", {{"Host", hostHeader_}, {"Range", "bytes=0-0"}});
     return true;
 }
 

@@ -1,8 +1,11 @@
 """The live view's HTTP side, without a browser: what it refuses and why, and
 what it serves, against a running program with VELA_SIM_VIEW set."""
+import contextlib
 import http.client
 import os
 import subprocess
+import threading
+import time
 import urllib.parse
 
 import pytest
@@ -134,3 +137,28 @@ def test_a_program_that_ends_right_after_the_view_starts_is_not_held(tmp_path):
         done = subprocess.run([DRIVER, "K5", "100000", "paced"], env=env, input="stop\n", capture_output=True,
                               text=True, timeout=10)
         assert done.returncode == 0, done.stderr
+
+
+def test_a_program_that_ends_while_pages_keep_asking_ends_cleanly(tmp_path):
+    """Requests still arriving while the program ends are answered or cut off, never served
+    from the HTTP library's tables after the program's end destroyed them (the sanitizer
+    build reports that as a use after free and a failed exit)."""
+    for _ in range(5):
+        running = ViewProgram(tmp_path)
+        asking = True
+
+        def ask():
+            while asking:
+                with contextlib.suppress(OSError, http.client.HTTPException):
+                    request(running, "GET", "/")
+
+        askers = [threading.Thread(target=ask) for _ in range(3)]
+        for asker in askers:
+            asker.start()
+        time.sleep(0.2)
+        try:
+            running.stop()
+        finally:
+            asking = False
+            for asker in askers:
+                asker.join()
