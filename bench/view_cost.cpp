@@ -1,17 +1,19 @@
 // The cost of the live view per bus call (BusGetVar on the default network, so
-// the snapshots hold two drives and the trace's tail), in three settings:
-//   off    VELA_SIM_VIEW unset: nothing is started;
-//   on     the view serves, but no page is open;
-//   page   the view serves and a page reads its stream of snapshots, as a browser would.
+// the snapshots hold two drives and the trace's tail), in four settings:
+//   off       VELA_SIM_VIEW unset: nothing is started, the program has one thread;
+//   threaded  VELA_SIM_VIEW unset, and the program has had a second thread;
+//   on        the view serves, but no page is open;
+//   page      the view serves and a page reads its stream of snapshots, as a browser would.
 // The view starts when the library is loaded, so each setting is a run of this
-// program of its own. Run without VIEW_COST_SETTING, it runs itself in the three
+// program of its own. Run without VIEW_COST_SETTING, it runs itself in the four
 // settings in turn, round after round, so a load that comes and goes on the
-// machine falls on all three alike, and reports the median of the rounds: the
-// CPU time of the calling thread per call (what the call itself costs; others'
-// work on a shared machine does not enter it), the elapsed time, the median of
-// the rounds' own ratios to the view off, and the machine's load average before
-// and after. Flags of the benchmark library
-// (--benchmark_min_time=0.5s) go on to each run. docs/view.md gives the numbers.
+// machine falls on all alike. Each run is 10 repetitions of 0.1 s and gives the
+// fastest: the CPU time of the calling thread per call, which others' work on a
+// shared machine can only make longer. The report is the median over the
+// rounds of that time, of the elapsed time, and of each round's own ratio to
+// the first two settings, with the machine's load average before and after.
+// Flags of the benchmark library given to this program
+// (--benchmark_repetitions=20) go on to each run. docs/view.md gives the numbers.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -46,7 +48,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr const char* kSettingVariable = "VIEW_COST_SETTING";
 
 struct Setting {
@@ -56,8 +58,9 @@ struct Setting {
     bool page;
 };
 
-constexpr std::array<Setting, 3> kSettings{{
+constexpr std::array<Setting, 4> kSettings{{
     {"off", "view off", false, false},
+    {"threaded", "view off, 2 threads", false, false},
     {"on", "view on, no page", true, false},
     {"page", "view on, page open", true, true},
 }};
@@ -97,10 +100,16 @@ void BM_BusGetVar(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(BusGetVar("X_enc_pos", &value, 0, handle));
 }
-BENCHMARK(BM_BusGetVar)->MinTime(1.0);
+BENCHMARK(BM_BusGetVar);
 
 // One run in the setting VIEW_COST_SETTING names: the benchmark's JSON on stdout.
 int runOneSetting(const std::string& setting, int argc, char** argv) {
+    // The C library takes an uncontended lock without atomic instructions only
+    // while the process has one thread, and a view runs threads of its own. A
+    // program that ever had a second thread (a UI, a worker) pays the atomic
+    // lock without any view; this setting shows that share of the view's cost.
+    if (setting == "threaded")
+        std::thread([] {}).join();
     std::unique_ptr<OpenPage> page;
     if (setting == "page") {
         const char* address = std::getenv("VELA_SIM_VIEW");
@@ -121,8 +130,12 @@ int runOneSetting(const std::string& setting, int argc, char** argv) {
             return 1;
         }
     }
-    std::vector<char*> arguments(argv, argv + argc);
+    // Short repetitions, the fastest of which each run reports; flags given to this program come after and win.
+    std::string repetitions = "--benchmark_repetitions=10";
+    std::string minTime = "--benchmark_min_time=0.1";
     std::string format = "--benchmark_format=json";
+    std::vector<char*> arguments{argv[0], repetitions.data(), minTime.data()};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(format.data());
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
@@ -201,14 +214,22 @@ std::optional<Measured> measure(const Setting& setting, int argc, char** argv, c
         return std::nullopt;
     }
     const nlohmann::json result = nlohmann::json::parse(json, nullptr, false);
-    if (result.is_discarded() || !result.contains("benchmarks") || result["benchmarks"].empty()) {
+    if (result.is_discarded() || !result.contains("benchmarks") || !result["benchmarks"].is_array()) {
         std::fprintf(stderr, "view_cost: the run \"%s\" gave no result\n", setting.label);
         return std::nullopt;
     }
-    const nlohmann::json& run = result["benchmarks"].front();
-    const std::string unit = run.value("time_unit", "ns");
-    const double toNs = unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : 1.0;
-    return Measured{run["cpu_time"].get<double>() * toNs, run["real_time"].get<double>() * toNs};
+    // The fastest repetition: what others' work on the machine adds to a call it cannot take away.
+    std::optional<Measured> fastest;
+    for (const nlohmann::json& run : result["benchmarks"]) {
+        if (run.value("run_type", "") != "iteration")
+            continue;
+        const std::string unit = run.value("time_unit", "ns");
+        const double toNs = unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : 1.0;
+        const Measured measured{run["cpu_time"].get<double>() * toNs, run["real_time"].get<double>() * toNs};
+        if (!fastest || measured.cpuNs < fastest->cpuNs)
+            fastest = measured;
+    }
+    return fastest;
 }
 
 double median(std::vector<double> values) {
@@ -258,15 +279,17 @@ int compareSettings(int argc, char** argv) {
         return 1;
     std::printf("load average (1, 5, 15 min) after:  %s\n", loadAverage().c_str());
     std::printf("per BusGetVar call, median of %d rounds:\n", kRounds);
-    std::printf("  %-20s %9s %9s %12s\n", "", "CPU ns", "elapsed", "CPU vs off");
-    for (size_t i = 0; i < kSettings.size(); ++i) {
-        // Each round's own ratio: the runs of a round met the same load.
+    std::printf("  %-22s %8s %8s %12s %14s\n", "", "CPU ns", "elapsed", "CPU vs off", "vs 2 threads");
+    // Each round's own ratio: the runs of a round met the same load.
+    const auto ratio = [&cpu](size_t setting, size_t base) {
         std::vector<double> ratios;
-        for (size_t round = 0; round < cpu[i].size(); ++round)
-            ratios.push_back(100.0 * (cpu[i][round] - cpu[0][round]) / cpu[0][round]);
-        std::printf("  %-20s %9.1f %9.1f %+11.1f %%\n", kSettings[i].label, median(cpu[i]), median(real[i]),
-                    median(ratios));
-    }
+        for (size_t round = 0; round < cpu[setting].size(); ++round)
+            ratios.push_back(100.0 * (cpu[setting][round] - cpu[base][round]) / cpu[base][round]);
+        return median(ratios);
+    };
+    for (size_t i = 0; i < kSettings.size(); ++i)
+        std::printf("  %-22s %8.1f %8.1f %+10.1f %% %+12.1f %%\n", kSettings[i].label, median(cpu[i]),
+                    median(real[i]), ratio(i, 0), ratio(i, 1));
     return 0;
 }
 
