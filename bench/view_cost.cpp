@@ -48,7 +48,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 constexpr const char* kSettingVariable = "VIEW_COST_SETTING";
 
 struct Setting {

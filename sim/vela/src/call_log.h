@@ -97,16 +97,16 @@ public:
     void clear() { records_.clear(); }
 
 private:
-    bool recording_ = false;
-    // A deque: records never move, so pointers handed out stay valid until cleared.
-    std::deque<CallRecord> records_;
-    // Shared with the writer's flushing thread, which may outlive the log at process end.
-    std::shared_ptr<TraceWriter> trace_;
     // The free slot of the view's tail, emptied, for the next call or event.
     CallRecord& nextInTail();
     // Keeps what nextInTail() gave.
     void keepInTail();
 
+    bool recording_ = false;
+    // A deque: records never move, so pointers handed out stay valid until cleared.
+    std::deque<CallRecord> records_;
+    // Shared with the writer's flushing thread, which may outlive the log at process end.
+    std::shared_ptr<TraceWriter> trace_;
     // The live view's tail of the trace: a ring whose oldest record is filled anew.
     // Without a view tailCount_ is 0, and a call only tests it. The slot after the
     // kept ones is always free for the call being served, so a call that never
