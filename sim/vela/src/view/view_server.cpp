@@ -134,6 +134,16 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
     server_->set_payload_max_length(kMaxRequestBytes);
     server_->set_read_timeout(kTimeoutSeconds, 0);
     server_->set_write_timeout(kTimeoutSeconds, 0);
+#ifdef _WIN32
+    // Windows lets a socket with SO_REUSEADDR, which the HTTP library sets, take an address
+    // another program listens on. The view's address is its own alone, so one in use is
+    // refused as on Linux, and no other program takes over the view's.
+    server_->set_socket_options([](socket_t socket) {
+        const BOOL exclusive = TRUE;
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                   sizeof(exclusive));
+    });
+#endif
     route();
     port_ = address.port;
     if (address.port == 0)

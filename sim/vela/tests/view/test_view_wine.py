@@ -1,23 +1,24 @@
 """The live view of vela.dll under wine: the Windows driver program with
 VELA_SIM_VIEW set, asked from Linux over loopback."""
 import os
+import stat
 import subprocess
 from pathlib import Path
 
 import pytest
 
 from test_view_http import action, request
-from view_program import WINE_PREFIX, WINE_RUN, ViewProgram
+from view_program import RUN_DRIVER, WINE_PREFIX, WINE_RUN, ViewProgram
 
 DIST = Path(os.environ["VELA_VIEW_DIST"])
 
 
-@pytest.fixture
-def program(tmp_path):
+@pytest.fixture(scope="module")
+def program(tmp_path_factory):
     # The default network and registry keys on the prefix's C:, as a Windows user installs them.
     subprocess.run([WINE_RUN, "--prefix=" + WINE_PREFIX, "cmd", "/c", "install-root.cmd"], cwd=DIST, check=True,
                    capture_output=True, timeout=60)
-    running = ViewProgram(tmp_path)
+    running = ViewProgram(tmp_path_factory.mktemp("view"))
     yield running
     running.stop()
 
@@ -42,7 +43,17 @@ def test_page_refusals_and_an_action(program):
     program.wait_for(lambda t, pos, in1, error: in1 == 1, "input 1 on")
 
 
-def test_the_token_is_kept_in_the_local_application_data(program):
+def test_the_token_is_kept_for_the_user_alone(program):
     kept = list(Path(WINE_PREFIX).glob("drive_c/users/*/AppData/Local/vela/view-token"))
     assert len(kept) == 1
     assert kept[0].read_text().strip() == program.token
+    # Wine keeps a file's access rules as its mode: others may not read it.
+    assert not kept[0].stat().st_mode & stat.S_IROTH
+
+
+def test_an_address_in_use_is_refused_and_the_program_runs_on(program):
+    env = dict(os.environ, VELA_SIM_VIEW=program.host)
+    done = subprocess.run(RUN_DRIVER + ["K5", "3"], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert f"cannot listen on {program.host}" in done.stderr
+    assert len(done.stdout.splitlines()) == 3
