@@ -29,7 +29,8 @@ endif()
 # dist/: axis.dll with its import library axis.lib, the simulated network vela.dll
 # with vela.lib, the headers (vela/), the platform layer both share, Pendra.exe,
 # velactl.exe, the default root (network files and registry keys) with the script
-# that installs it, and the ready-made scenarios that script can install instead.
+# that installs it, the ready-made scenarios that script can install instead, and
+# the live view's page files (view/), for reading and adapting as on Linux.
 
 # The registry keys of the default root, one per folder under sim/root/registry, as
 # a .reg file for the 32-bit view ("reg import ... /reg:32").
@@ -57,6 +58,7 @@ set(VELA_DIST_HEADERS
   ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/sim.h
   ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h)
 file(GLOB VELA_DIST_SCENARIOS CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/scenarios/*.dce)
+file(GLOB VELA_DIST_VIEW_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sim/vela/src/view/web/*)
 set(VELA_DIST_DEPENDS axis vela vela_platform)
 if(TARGET Pendra)
   list(APPEND VELA_DIST_FILES $<TARGET_FILE:Pendra>)
@@ -68,13 +70,15 @@ file(GLOB_RECURSE VELA_ROOT_NETWORK_FILES CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_D
 add_custom_target(windows_dist ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELA_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELA_DIST_DIR}/vela ${VELA_DIST_DIR}/root ${VELA_DIST_DIR}/scenarios
+          ${VELA_DIST_DIR}/view
   COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_FILES} ${VELA_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_HEADERS} ${VELA_DIST_DIR}/vela
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VELA_ROOT_SOURCE_DIR}/C ${VELA_DIST_DIR}/root/C
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/windows_root/registry.reg ${VELA_DIST_DIR}/root
   COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_SCENARIOS} ${VELA_DIST_DIR}/scenarios
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELA_DIST_VIEW_FILES} ${VELA_DIST_DIR}/view
   DEPENDS ${VELA_DIST_DEPENDS} ${VELA_ROOT_NETWORK_FILES} ${VELA_ROOT_KEY_MARKERS} ${VELA_DIST_HEADERS}
-          ${VELA_DIST_SCENARIOS} ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
+          ${VELA_DIST_SCENARIOS} ${VELA_DIST_VIEW_FILES} ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd
   COMMENT "Windows deliverables in ${VELA_DIST_DIR}"
   VERBATIM)
 

@@ -19,7 +19,7 @@ for group in "$@"; do
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     format) packages+=(clang-format) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales
-      fonts-arphic-uming fonts-liberation python3-fontforge) ;;
+      fonts-arphic-uming fonts-liberation python3-fontforge dpkg-dev) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -48,4 +48,95 @@ if [[ " $* " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qix 'zh_TW.u
   $sudo sed -i 's/^# *zh_TW.UTF-8 UTF-8/zh_TW.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^zh_TW.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_TW.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null
+fi
+
+# The live view in vela.dll needs the whole header-only cpp-httplib: the binary package holds a
+# declarations-only header and a Linux library. Debian's source package of the same version holds
+# the whole header with Debian's patches; apt fetches it with its own signature and checksum checks,
+# from deb-src entries for the same Debian mirrors and suites as the machine's deb entries.
+httplib_source_dir=/usr/local/src/vela-deps/cpp-httplib
+httplib_sources_list=/etc/apt/sources.list.d/vela-deb-src.list
+
+# One-line deb-src entries for the Debian mirrors of every enabled deb entry (both formats of sources).
+debian_source_entries() {
+  local one_line=()
+  [ -f /etc/apt/sources.list ] && one_line+=(/etc/apt/sources.list)
+  for file in /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] && [ "$file" != "$httplib_sources_list" ] && one_line+=("$file")
+  done
+  if [ ${#one_line[@]} -gt 0 ]; then
+    awk '$1 == "deb" && $0 ~ /[/.]debian\.org\// { $1 = "deb-src"; print }' "${one_line[@]}"
+  fi
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk '
+      function flush(   i, j, n_uri, n_suite, uri, suite, options) {
+        if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris ~ /[/.]debian\.org\//) {
+          n_uri = split(uris, uri, " ")
+          n_suite = split(suites, suite, " ")
+          options = signed_by == "" ? "" : "[signed-by=" signed_by "] "
+          for (i = 1; i <= n_uri; i++)
+            for (j = 1; j <= n_suite; j++)
+              print "deb-src " options uri[i] " " suite[j] " " components
+        }
+        types = uris = suites = components = signed_by = enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      {
+        field = tolower($1); sub(/:$/, "", field); $1 = ""; sub(/^ +/, "")
+        if (field == "types") types = $0
+        else if (field == "uris") uris = $0
+        else if (field == "suites") suites = $0
+        else if (field == "components") components = $0
+        else if (field == "signed-by") signed_by = $0
+        else if (field == "enabled") enabled = tolower($0)
+      }
+      END { flush() }' "$file"
+  done
+}
+
+fetch_httplib_source() {
+  local version
+  version="$(dpkg-query -W -f='${source:Version}' libcpp-httplib-dev)"
+  if [ -f "$httplib_source_dir/httplib.h" ] && [ "$(cat "$httplib_source_dir/.debian-version" 2>/dev/null)" = "$version" ]; then
+    return
+  fi
+  echo "Fetching Debian's source package cpp-httplib $version into $httplib_source_dir"
+  if ! apt-cache showsrc cpp-httplib 2>/dev/null | grep -qx "Version: $version"; then
+    local entries
+    entries="$(debian_source_entries)"
+    if [ -z "$entries" ]; then
+      echo "install-deps: no Debian mirror among apt's deb entries to fetch the source of cpp-httplib from" >&2
+      exit 1
+    fi
+    echo "# Debian's source packages, for the whole cpp-httplib header of the Windows build (tools/install-deps.sh)." \
+      | $sudo tee "$httplib_sources_list" >/dev/null
+    echo "$entries" | $sudo tee -a "$httplib_sources_list" >/dev/null
+    $sudo apt-get update -q >/tmp/vela-apt.log 2>&1 || { cat /tmp/vela-apt.log >&2; exit 1; }
+  fi
+  $sudo mkdir -p "$(dirname "$httplib_source_dir")"
+  local work
+  work="$($sudo mktemp -d "$httplib_source_dir.XXXXXX")"
+  if ! (cd "$work" && $sudo apt-get source -q "cpp-httplib=$version") >/tmp/vela-apt.log 2>&1; then
+    cat /tmp/vela-apt.log >&2
+    $sudo rm -rf "$work"
+    echo "install-deps: apt could not fetch and check Debian's source of cpp-httplib $version (see above)" >&2
+    exit 1
+  fi
+  local unpacked
+  unpacked="$(find "$work" -mindepth 2 -maxdepth 2 -name httplib.h -printf '%h\n' | head -n 1)"
+  if [ -z "$unpacked" ]; then
+    $sudo rm -rf "$work"
+    echo "install-deps: Debian's source of cpp-httplib $version holds no httplib.h" >&2
+    exit 1
+  fi
+  echo "$version" | $sudo tee "$unpacked/.debian-version" >/dev/null
+  $sudo rm -rf "$httplib_source_dir"
+  $sudo mv "$unpacked" "$httplib_source_dir"
+  $sudo rm -rf "$work"
+}
+
+if [[ " $* " == *" windows "* ]]; then
+  fetch_httplib_source
 fi

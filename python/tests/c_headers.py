@@ -91,7 +91,7 @@ class Headers:
                 self.functions[node.name] = Function(node.name, where, node.type.type, parameters)
             elif isinstance(node, c_ast.Decl) and isinstance(node.type, c_ast.Enum) and node.type.values:
                 self.enums[node.type.name] = [
-                    (value.name, int(value.value.value, 0)) for value in node.type.values.enumerators
+                    (value.name, _integer(value.value)) for value in node.type.values.enumerators
                 ]
             elif isinstance(node, c_ast.FuncDef):
                 self.switches[node.decl.name] = _switch_returns(node)
@@ -134,6 +134,18 @@ class Headers:
             node = self.typedefs[name]
             name = _names(node)
         return node
+
+
+def _integer(node: c_ast.Node) -> int:
+    """The value of an enumerator: a constant, negated or summed (`-2147483647 - 1`)."""
+    if isinstance(node, c_ast.Constant):
+        return int(node.value, 0)
+    if isinstance(node, c_ast.UnaryOp) and node.op == "-":
+        return -_integer(node.expr)
+    if isinstance(node, c_ast.BinaryOp) and node.op in "+-":
+        left, right = _integer(node.left), _integer(node.right)
+        return left + right if node.op == "+" else left - right
+    raise ValueError(f"not an integer constant: {spell(node)}")
 
 
 def _is_parameter(node: c_ast.Node) -> bool:

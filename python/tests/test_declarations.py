@@ -100,3 +100,9 @@ def test_model_enum_is_the_header_model_list(headers):
     header = {model_names[enumerator]: number for enumerator, number in headers.enums["VelaModel"]}
     python = {member.name: member.value for member in Model}
     assert python == header
+
+
+def test_drive_count_range_is_the_headers(headers):
+    header = dict(headers.enums["VelaDriveCounts"])
+    assert (vela.results.LOWEST_DRIVE_COUNT, vela.results.HIGHEST_DRIVE_COUNT) == (
+        header["VELA_LOWEST_DRIVE_COUNT"], header["VELA_HIGHEST_DRIVE_COUNT"])

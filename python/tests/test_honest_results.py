@@ -126,6 +126,11 @@ CASES = [
     ("acc inf", on_connected_x(lambda x: x.set_acc(-INF)), ValueError, r"acc"),
     ("width nan", on_connected_x(lambda x: x.set_in_pos_width(NAN)), ValueError, r"width"),
     ("limit nan", on_connected_x(lambda x: x.set_sw_limit_pos(NAN, 0)), ValueError, r"upper"),
+    # finite numbers the drive cannot hold, refused by the library with nothing sent
+    ("move 1e308", on_connected_x(lambda x: x.move(1e308)), vela.DriveRangeError,
+     r"^VELA_MoveAbsolute X: VELA_ERR_BAD_ARGUMENT \(6\): .*: position 1e\+308 deg gives a target beyond the "
+     r"drive's range of -2147483648 to 2147483647 counts$"),
+    ("relative -1e300", on_connected_x(lambda x: x.move(-1e300, relative=True)), ValueError, r"distance -1e\+300 deg"),
     # integers that ctypes would cut to 32 bits
     ("set_output 2**32+1", on_connected_x(lambda x: x.set_output(2**32 + 1)), OverflowError, r"point"),
     ("clear_output 2**32+1", on_connected_x(lambda x: x.clear_output(2**32 + 1)), OverflowError, r"point"),
@@ -172,6 +177,12 @@ def test_refused_move_sends_no_target(vela_network):
     with pytest.raises(ValueError):
         on_connected_x(lambda x: x.move(NAN))(vela_network)
     assert all(not math.isnan(entry["value"] or 0) and entry["value"] is not None for entry in targets(vela_network))
+
+
+def test_target_beyond_the_drive_is_not_sent(vela_network):
+    with pytest.raises(vela.DriveRangeError):
+        on_connected_x(lambda x: x.move_absolute(-1e12))(vela_network)
+    assert targets(vela_network) == []
 
 
 def test_fire_and_forget_keeps_the_old_behaviour(vela_network):

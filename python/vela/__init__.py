@@ -38,6 +38,7 @@ from .results import (
     ConnectError,
     DriveAccessError,
     DriveFaultError,
+    DriveRangeError,
     LimitSwitchError,
     MotionError,
     NotAvailableError,
@@ -59,5 +60,5 @@ __all__ = [
     "version", "AxisNotFoundError", "BadArgumentError", "ConnectError", "DriveAccessError", "NotAvailableError",
     "NotConnectedError", "NotHomedError", "UnknownStateError", "VelaError", "WaitTimeoutError", "WrongModelError",
     "result_name", "result_text", "MotionError", "ServoOffError", "DriveFaultError", "LimitSwitchError",
-    "NotInPositionError",
+    "NotInPositionError", "DriveRangeError",
 ]

@@ -17,8 +17,12 @@ from typing import Callable, Iterator, List, NamedTuple, Optional, Sequence, Tup
 from . import _arguments as arg
 from ._library import LIBRARIES, NetworkAdapterList
 from .results import (
+    HIGHEST_DRIVE_COUNT,
+    LOWEST_DRIVE_COUNT,
+    BadArgumentError,
     ConnectError,
     DriveFaultError,
+    DriveRangeError,
     LimitSwitchError,
     MotionError,
     NotInPositionError,
@@ -279,14 +283,30 @@ class Axis:
         self._do("VELA_ServoOff")
 
     def move_absolute(self, position: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0) -> None:
-        """Starts a move to position; 0 for vel, acc or dec uses the stored value. Does not wait."""
-        self._do("VELA_MoveAbsolute", arg.number(position, "position"), arg.number(vel, "vel"),
-                 arg.number(acc, "acc"), arg.number(dec, "dec"))
+        """Starts a move to position; 0 for vel, acc or dec uses the stored value. Does not wait.
+
+        A position beyond what the drive holds raises :class:`DriveRangeError`, nothing sent.
+        """
+        self._start_move("VELA_MoveAbsolute", "position", position, vel, acc, dec)
 
     def move_relative(self, distance: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0) -> None:
-        """Starts a move by distance from the commanded position. Does not wait."""
-        self._do("VELA_MoveRelative", arg.number(distance, "distance"), arg.number(vel, "vel"),
-                 arg.number(acc, "acc"), arg.number(dec, "dec"))
+        """Starts a move by distance from the commanded position. Does not wait.
+
+        A target beyond what the drive holds raises :class:`DriveRangeError`, and no target is written.
+        """
+        self._start_move("VELA_MoveRelative", "distance", distance, vel, acc, dec)
+
+    def _start_move(self, operation: str, parameter: str, value: float, vel: float, acc: float, dec: float) -> None:
+        arguments = (arg.number(value, parameter), arg.number(vel, "vel"), arg.number(acc, "acc"),
+                     arg.number(dec, "dec"))
+        try:
+            self._do(operation, *arguments)
+        except BadArgumentError as error:
+            # Every number is finite here: 6 means a target the drive cannot hold.
+            raise DriveRangeError(error.code, operation, self.name,
+                                  f"{parameter} {_number_text(arguments[0])} {self.unit.name.lower()} gives a target "
+                                  f"beyond the drive's range of {LOWEST_DRIVE_COUNT} to {HIGHEST_DRIVE_COUNT} counts"
+                                  ) from None
 
     def move(self, position: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0, relative: bool = False,
              wait_ms: Optional[int] = 60000, wait: bool = True) -> None:
@@ -781,8 +801,10 @@ def connect(first_setting: bool = False, adapter: Optional[Union[str, bytes]] = 
 
 
 def _number_text(value: Optional[float]) -> str:
-    """A number as a person writes it: 90, not 90.0; 0.5 as 0.5."""
-    return f"{value:.6f}".rstrip("0").rstrip(".") if value is not None else "?"
+    """A number as a person writes it: 90, not 90.0; 0.5 as 0.5; 1e+308, not 309 digits."""
+    if value is None:
+        return "?"
+    return f"{value:.6f}".rstrip("0").rstrip(".") if abs(value) < 1e15 else f"{value:.15g}"
 
 
 def library() -> ctypes.CDLL:

@@ -352,6 +352,11 @@ bool move(const Context& c) {
     int32_t result = command.relative
                          ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
                          : VELA_MoveAbsolute(axis, command.position, command.vel, command.acc, command.dec);
+    // The numbers are finite (checked before connecting): 6 means a target the
+    // drive cannot hold, and nothing was sent.
+    if (result == VELA_ERR_BAD_ARGUMENT)
+        return c.refuse("the target is beyond the drive's range of " + std::to_string(VELA_LOWEST_DRIVE_COUNT) +
+                        " to " + std::to_string(VELA_HIGHEST_DRIVE_COUNT) + " counts");
     if (result != VELA_OK)
         return c.fail(result);
     c.session.setInMotion(c.axisName);

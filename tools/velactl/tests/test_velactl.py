@@ -236,6 +236,8 @@ CASES = [
     (["move", "X", "10", "--acc", "inf"], (K5_M3, ""), None, 2, "--acc: not a finite number: inf"),
     (["jog", "X", "+", "nan"], (K5_M3, ""), None, 2, "SPEED: not a finite number: nan"),
     (["set", "X", "X_tr", "1", "nan"], (K5_M3, ""), None, 2, "VALUE: not a finite number: nan"),
+    (["run", "-"], (K5_M3, ""), HOMED + "move X 1e308\n", 1,
+     "line 3: move X 1e+308: refused: the target is beyond the drive's range of -2147483648 to 2147483647 counts"),
     # input and exits
     (["run", "/tmp"], (K5_M3, ""), None, 2, "run: cannot read /tmp: Is a directory"),
     (["run", "/dev/zero"], (K5_M3, ""), None, 2, "line 1 is longer than 4096 characters"),

@@ -5,12 +5,14 @@
 // functions: the drive names the input that carries each function by a state id
 // (80 + the input's bit), and the library flips that input's bit in the input
 // inversion mask "in_xor" instead of wiring the input.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "axis_object.h"
+#include "diagnostics.h"
 #include "drive_values.h"
 #include "process_state.h"
 #include "motion_names.h"
@@ -72,6 +74,21 @@ bool applyMoveParameters(CAxis& axis, double velocity, double acceleration, doub
     return velocitySet && accelerationSet && decelerationSet;
 }
 
+// A move whose target the drive cannot hold: the log names the argument and the
+// range in the axis's own unit, the caller gets 6.
+int32_t refuseTarget(const CAxis& axis, const char* argument, double value, double targetCounts) {
+    logEvent([&] {
+        const double lowest = kLowestDriveCount * axis.posScale;
+        const double highest = kHighestDriveCount * axis.posScale;
+        const char* unit = axis.unitType == VELA_UNIT_MM ? " mm" : " deg";
+        return "move of axis " + quoted(axis.name) + " refused: " + argument + " " + numberText(value) + unit +
+               " gives a target of " + numberText(targetCounts) + " counts, beyond the drive's range of " +
+               numberText(kLowestDriveCount) + " to " + numberText(kHighestDriveCount) + " counts (" +
+               numberText(std::min(lowest, highest)) + " to " + numberText(std::max(lowest, highest)) + unit + ")";
+    });
+    return VELA_ERR_BAD_ARGUMENT;
+}
+
 }  // namespace
 
 int32_t CAxis::SwitchEnableInput(bool on) {
@@ -130,6 +147,10 @@ int32_t CAxis::ServoOff() {
 }
 
 int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleration, double deceleration) {
+    const double counts = position * posScaleInv;
+    const double target = usesM3CommandSet() ? roundM3(counts) : counts;
+    if (!fitsDriveCounts(target))
+        return refuseTarget(*this, "position", position, target);
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
@@ -137,19 +158,24 @@ int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleratio
         return VELA_ERR_NOT_HOMED;
     if (!applyMoveParameters(*this, velocity, acceleration, deceleration))
         return VELA_ERR_VAR_WRITE;
-    const double target = position * posScaleInv;
-    return writeResult(link().setVar(kTarget, usesM3CommandSet() ? roundM3(target) : target));
+    return writeResult(link().setVar(kTarget, target));
 }
 
 int32_t CAxis::MoveRelative(double distance, double velocity, double acceleration, double deceleration) {
+    const double counts = distance * posScaleInv;
+    const double step = usesM3CommandSet() ? roundM3(counts) : counts;
+    // A distance beyond the drive's range is refused before anything is sent.
+    if (!fitsDriveCounts(step))
+        return refuseTarget(*this, "distance", distance, step);
     const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
     const bool referenceRead = link().getVar(kReferencePosition, &reference) == 0;
     if (!parametersSet || !referenceRead)
         return VELA_ERR_VAR_WRITE;
-    const double counts = distance * posScaleInv;
-    const double target = (usesM3CommandSet() ? roundM3(counts) : counts) + reference;
+    const double target = step + reference;
+    if (!fitsDriveCounts(target))
+        return refuseTarget(*this, "distance", distance, target);
     return writeResult(link().setVarLong(kTarget, target));
 }
 

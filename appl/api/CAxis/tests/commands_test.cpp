@@ -235,6 +235,57 @@ TEST_F(Commands, M3RelativeDistanceIsRoundedBeforeTheReferenceIsAdded) {
     EXPECT_EQ(bus.calls("BusSetVarLong", "X_trg").back().value, 9.25);
 }
 
+// Targets at the edges of the drive's 32-bit count range: the last count it holds
+// is written, the next one is refused with nothing sent.
+struct TargetRangeCase {
+    const char* what;
+    int32_t model;
+    double position;  // degrees
+    bool accepted;
+};
+
+class TargetRange : public ConnectedAxisTest, public ::testing::WithParamInterface<TargetRangeCase> {};
+
+TEST_P(TargetRange, AbsoluteMoveSendsNothingForATargetTheDriveCannotHold) {
+    const TargetRangeCase& c = GetParam();
+    ASSERT_TRUE(connect(c.model));
+    ASSERT_EQ(velasim_set_state(kSlave, "X_homed", 1), 0);
+    CallRecorder bus;
+    EXPECT_EQ(VELA_MoveAbsolute(axis(), c.position, 0, 0, 0), c.accepted ? VELA_OK : VELA_ERR_BAD_ARGUMENT);
+    if (c.accepted)
+        EXPECT_EQ(bus.calls("BusSetVar", "X_trg").size(), 1u);
+    else
+        EXPECT_TRUE(bus.sequence().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TargetRange,
+    ::testing::Values(TargetRangeCase{"K5HighestCount", VELA_MODEL_K5, 2147483647.0 / kK5CountsPerDegree, true},
+                      TargetRangeCase{"K5LowestCount", VELA_MODEL_K5, -2147483648.0 / kK5CountsPerDegree, true},
+                      TargetRangeCase{"K5OneCountAbove", VELA_MODEL_K5, 2147483648.0 / kK5CountsPerDegree, false},
+                      TargetRangeCase{"K5OneCountBelow", VELA_MODEL_K5, -2147483649.0 / kK5CountsPerDegree, false},
+                      TargetRangeCase{"K5Huge", VELA_MODEL_K5, 1e308, false},
+                      // M3 rounds first: 2147483647.4 counts is the last count.
+                      TargetRangeCase{"M3RoundsIntoRange", VELA_MODEL_M3, 2147483647.4 / kM3CountsPerDegree, true},
+                      TargetRangeCase{"M3RoundsOutOfRange", VELA_MODEL_M3, 2147483647.6 / kM3CountsPerDegree, false},
+                      TargetRangeCase{"M3Huge", VELA_MODEL_M3, -1e300, false}),
+    [](const ::testing::TestParamInfo<TargetRangeCase>& c) { return std::string(c.param.what); });
+
+TEST_F(Commands, RelativeMoveBeyondTheDrivesRangeWritesNoTarget) {
+    ASSERT_TRUE(connect(VELA_MODEL_K5));
+    ASSERT_EQ(velasim_set_var(kSlave, "X_ref_pos", 2147483000.0), 0);
+    CallRecorder bus;
+    // A distance that alone cannot be held: nothing is sent.
+    EXPECT_EQ(VELA_MoveRelative(axis(), 1e308, 0, 0, 0), VELA_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(bus.sequence().empty());
+    // A distance that fits, but not added to the commanded position: no target.
+    EXPECT_EQ(VELA_MoveRelative(axis(), 1000 / kK5CountsPerDegree, 0, 0, 0), VELA_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(bus.calls("BusSetVarLong", "X_trg").empty());
+    // Within the range it is written.
+    EXPECT_EQ(VELA_MoveRelative(axis(), 600 / kK5CountsPerDegree, 0, 0, 0), VELA_OK);
+    EXPECT_NEAR(bus.calls("BusSetVarLong", "X_trg").back().value, 2147483600.0, 1e-3);
+}
+
 TEST_F(Commands, RelativeMoveWithoutAReferenceGives21) {
     ASSERT_TRUE(connect(VELA_MODEL_K5));
     velasim_fail(kSlave, "BusGetVar", "X_ref_pos", 1);

@@ -134,6 +134,19 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
     server_->set_payload_max_length(kMaxRequestBytes);
     server_->set_read_timeout(kTimeoutSeconds, 0);
     server_->set_write_timeout(kTimeoutSeconds, 0);
+    // The view's address is its own alone, so a second program asking for it is refused.
+    // The HTTP library's own options would share it: SO_REUSEPORT lets Linux spread the
+    // connections over every program of the user on that port, and SO_REUSEADDR lets
+    // Windows hand the address to a later program.
+    server_->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+#ifdef _WIN32
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof(yes));
+#else
+        // Only so that the address of a program that just ended, whose connections linger, binds again.
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+#endif
+    });
     route();
     port_ = address.port;
     if (address.port == 0)

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "view/view_platform.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -69,6 +71,7 @@ private:
     // Waits for the next update; false when the server stops.
     bool waitForUpdate();
 
+    ViewSockets sockets_;  // first made, last ended: the server's sockets live within it
     Simulator& sim_;
     const std::string token_;
     std::string hostHeader_;  // what a request's Host must say

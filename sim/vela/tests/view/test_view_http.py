@@ -179,6 +179,15 @@ def test_bad_settings_leave_the_program_running(tmp_path, setting, says):
     assert len(done.stdout.splitlines()) == 3
 
 
+def test_an_address_in_use_is_refused_and_the_program_runs_on(program, tmp_path):
+    """A second program on the view's address gets no share of its connections."""
+    env = dict(os.environ, VELA_SIM_VIEW=program.host, XDG_RUNTIME_DIR=str(tmp_path))
+    done = subprocess.run([DRIVER, "K5", "3"], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert f"cannot listen on {program.host}" in done.stderr
+    assert len(done.stdout.splitlines()) == 3
+
+
 def test_another_address_than_loopback_is_warned_of(tmp_path):
     running = ViewProgram(tmp_path, address="0.0.0.0:0")
     running.stop()

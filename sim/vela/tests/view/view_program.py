@@ -14,6 +14,10 @@ import urllib.parse
 from pathlib import Path
 
 DRIVER = os.environ["VELA_VIEW_DRIVER"]
+# Under wine (the Windows build's test) the driver is a Windows program, started by tools/wine-run.
+WINE_RUN = os.environ.get("VELA_VIEW_WINE_RUN")
+WINE_PREFIX = os.environ.get("VELA_VIEW_WINE_PREFIX")
+RUN_DRIVER = [WINE_RUN, "--prefix=" + WINE_PREFIX, DRIVER] if WINE_RUN else [DRIVER]
 DEFAULT_ROOT = Path(os.environ["VELA_VIEW_DEFAULT_ROOT"])
 ANNOUNCED = re.compile(r"vela: live view of the simulated network: (http://\S+)")
 LINE = re.compile(r"t=(\S+) x_pos=(\S+) x_in1=(\d) y_error=(\d)")
@@ -49,7 +53,7 @@ class ViewProgram:
             env["VELA_ROOT"] = str(root)
         if trace is not None:
             env["VELA_TRACE"] = str(trace)
-        self.process = subprocess.Popen([DRIVER, model_of_y, "100000", "paced"], env=env, stdin=subprocess.PIPE,
+        self.process = subprocess.Popen(RUN_DRIVER + [model_of_y, "100000", "paced"], env=env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
         self.stderr = []
