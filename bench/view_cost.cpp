@@ -288,8 +288,8 @@ int compareSettings(int argc, char** argv) {
         return median(ratios);
     };
     for (size_t i = 0; i < kSettings.size(); ++i)
-        std::printf("  %-22s %8.1f %8.1f %+10.1f %% %+12.1f %%\n", kSettings[i].label, median(cpu[i]),
-                    median(real[i]), ratio(i, 0), ratio(i, 1));
+        std::printf("  %-22s %8.1f %8.1f %+10.1f %% %+12.1f %%\n", kSettings[i].label, median(cpu[i]), median(real[i]),
+                    ratio(i, 0), ratio(i, 1));
     return 0;
 }
 
