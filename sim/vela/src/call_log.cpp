@@ -387,6 +387,8 @@ void CallLog::keepRecent(size_t count) {
     tailCount_ = count;
     tailNext_ = 0;
     tailKept_ = 0;
+    if (count == 0)
+        return;
     for (const CallRecord& call : kept) {
         nextInTail() = call;
         keepInTail();
