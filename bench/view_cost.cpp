@@ -11,7 +11,8 @@
 // fastest: the CPU time of the calling thread per call, which others' work on a
 // shared machine can only make longer. The report is the median over the
 // rounds of that time, of the elapsed time, and of each round's own ratio to
-// the first two settings, with the machine's load average before and after.
+// the first two settings, then each setting's fastest run and its ratios, with
+// the machine's load average before and after.
 // Flags of the benchmark library given to this program
 // (--benchmark_repetitions=20) go on to each run. docs/view.md gives the numbers.
 #include <benchmark/benchmark.h>
@@ -290,6 +291,13 @@ int compareSettings(int argc, char** argv) {
     for (size_t i = 0; i < kSettings.size(); ++i)
         std::printf("  %-22s %8.1f %8.1f %+10.1f %% %+12.1f %%\n", kSettings[i].label, median(cpu[i]), median(real[i]),
                     ratio(i, 0), ratio(i, 1));
+    // A shared machine can slow a whole run down (a neighbour on the same core);
+    // the fastest run of each setting is the least disturbed.
+    std::printf("fastest run of the %d:\n", kRounds);
+    const auto fastest = [&cpu](size_t setting) { return *std::min_element(cpu[setting].begin(), cpu[setting].end()); };
+    for (size_t i = 0; i < kSettings.size(); ++i)
+        std::printf("  %-22s %8.1f %8s %+10.1f %% %+12.1f %%\n", kSettings[i].label, fastest(i), "",
+                    100.0 * (fastest(i) - fastest(0)) / fastest(0), 100.0 * (fastest(i) - fastest(1)) / fastest(1));
     return 0;
 }
 
