@@ -40,13 +40,7 @@ void copyText(const std::string& text, char* buffer, size_t size) {
 // One bus call from entry to its record, holding the simulator's lock throughout.
 class BusCall {
 public:
-    explicit BusCall(const char* op) : sim_(simulator()), lock_(sim_.mutex) {
-        platform::advanceVirtualClock(kCallCostMs);
-        record_.op = op;
-        record_.tMs = platform::nowMs();
-        // The world changes before the call is served: events due by now first.
-        applyDueEvents(sim_, record_.tMs);
-        sim_.viewActions.applyQueued(sim_, record_.tMs);
+    explicit BusCall(const char* op) : sim_(simulator()), lock_(sim_.mutex), record_(start(sim_, op)) {
         armedFailure_ = sim_.countCall();
     }
 
@@ -97,14 +91,24 @@ public:
     template <typename Result>
     Result finish(Result result) {
         record_.result = static_cast<int64_t>(result);
-        sim_.log.add(std::move(record_));
+        sim_.log.finishCall();
         return result;
     }
 
 private:
+    // The world changes before the call is served: events due by now first, then
+    // the call's record begins in the log.
+    static CallRecord& start(Simulator& sim, const char* op) {
+        platform::advanceVirtualClock(kCallCostMs);
+        const double now = platform::nowMs();
+        applyDueEvents(sim, now);
+        sim.viewActions.applyQueued(sim, now);
+        return sim.log.startCall(op, now);
+    }
+
     Simulator& sim_;
     std::lock_guard<std::mutex> lock_;
-    CallRecord record_;
+    CallRecord& record_;
     bool armedFailure_ = false;
 };
 

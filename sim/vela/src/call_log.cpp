@@ -118,6 +118,24 @@ void appendKey(std::string& out, const char* key) {
     out += "\":";
 }
 
+// Empties a record for the next call, field by field: a call costs little more
+// than this, and assigning a new record would build and take apart a whole one.
+void empty(CallRecord& call) {
+    call.tMs = 0;
+    call.op = "";
+    call.slave.reset();
+    call.action.reset();
+    call.name.reset();
+    call.value.reset();
+    call.values.reset();
+    call.state.reset();
+    call.task.reset();
+    call.mode.reset();
+    call.code.reset();
+    call.text.reset();
+    call.result = 0;
+}
+
 }  // namespace
 
 std::string traceLine(const CallRecord& call) {
@@ -326,18 +344,36 @@ bool CallLog::tracing() { return trace_->follow(trace_); }
 
 void CallLog::flushTrace() { trace_->flush(); }
 
-void CallLog::add(CallRecord call) {
+CallRecord& CallLog::startCall(const char* op, double tMs) {
+    CallRecord& call = tailCount_ > 0 ? nextInTail() : current_;
+    if (tailCount_ == 0)
+        empty(call);
+    call.op = op;
+    call.tMs = tMs;
+    started_ = &call;
+    return call;
+}
+
+void CallLog::finishCall() {
+    CallRecord& call = *started_;
     if (tracing())
         trace_->write(traceLine(call));
-    remember(call);
-    if (recording_)
+    if (tailCount_ > 0) {
+        keepInTail();
+        if (recording_)
+            records_.push_back(call);
+    } else if (recording_) {
         records_.push_back(std::move(call));
+    }
 }
 
 void CallLog::addEvent(const CallRecord& event) {
     if (tracing())
         trace_->write(traceLine(event));
-    remember(event);
+    if (tailCount_ > 0) {
+        nextInTail() = event;
+        keepInTail();
+    }
 }
 
 void CallLog::addMotion(const MotionRecord& motion) {
@@ -346,29 +382,44 @@ void CallLog::addMotion(const MotionRecord& motion) {
 }
 
 void CallLog::keepRecent(size_t count) {
-    recent_ = recent();
-    if (recent_.size() > count)
-        recent_.erase(recent_.begin(), recent_.end() - static_cast<std::ptrdiff_t>(count));
-    recentCount_ = count;
-    recentNext_ = recent_.size() % std::max<size_t>(count, 1);
+    const std::vector<CallRecord> kept = recent();
+    tail_.clear();
+    tailCount_ = count;
+    tailNext_ = 0;
+    tailKept_ = 0;
+    if (count == 0)
+        return;
+    for (const CallRecord& call : kept) {
+        nextInTail() = call;
+        keepInTail();
+    }
 }
 
 std::vector<CallRecord> CallLog::recent() const {
-    if (recent_.size() < recentCount_)
-        return recent_;
-    std::vector<CallRecord> ordered(recent_.begin() + static_cast<std::ptrdiff_t>(recentNext_), recent_.end());
-    ordered.insert(ordered.end(), recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(recentNext_));
-    return ordered;
+    std::vector<CallRecord> records;
+    records.reserve(tailKept_);
+    const size_t first = tailKept_ > 0 ? (tailNext_ + tail_.size() - tailKept_) % tail_.size() : 0;
+    for (size_t i = 0; i < tailKept_; ++i)
+        records.push_back(tail_[(first + i) % tail_.size()]);
+    return records;
 }
 
-void CallLog::remember(const CallRecord& call) {
-    if (recentCount_ == 0)
-        return;
-    if (recent_.size() < recentCount_)
-        recent_.push_back(call);
-    else
-        recent_[recentNext_] = call;
-    recentNext_ = (recentNext_ + 1) % recentCount_;
+// The ring is made at the first call it keeps, not when the view starts: memory
+// taken before the program's own would move what the program allocates, and the
+// library binds its axes in the order of their addresses.
+CallRecord& CallLog::nextInTail() {
+    if (tail_.empty())
+        tail_.resize(tailCount_ + 1);
+    CallRecord& slot = tail_[tailNext_];
+    empty(slot);
+    return slot;
+}
+
+void CallLog::keepInTail() {
+    if (++tailNext_ == tail_.size())
+        tailNext_ = 0;
+    if (tailKept_ < tailCount_)
+        ++tailKept_;
 }
 
 void CallLog::setRecording(bool on) {

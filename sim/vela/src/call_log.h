@@ -68,8 +68,13 @@ public:
     CallLog(const CallLog&) = delete;
     CallLog& operator=(const CallLog&) = delete;
 
-    // Records the call when recording is on and appends it to the trace when VELA_TRACE is set.
-    void add(CallRecord call);
+    // The record of the bus call now being served, empty but for op and time, for
+    // the call to fill in; finishCall() ends it. While a view runs it is the free
+    // slot of the view's tail, so the call is kept there without a copy.
+    CallRecord& startCall(const char* op, double tMs);
+    // Appends the started call to the trace when VELA_TRACE is set, keeps it for
+    // the view, and records it when recording is on.
+    void finishCall();
     // A timed event of the network: traced like a call, but not a call, so not recorded.
     void addEvent(const CallRecord& event);
     // A drive's motion change: traced only.
@@ -92,17 +97,27 @@ public:
     void clear() { records_.clear(); }
 
 private:
-    void remember(const CallRecord& call);
+    // The free slot of the view's tail, emptied, for the next call or event.
+    CallRecord& nextInTail();
+    // Keeps what nextInTail() gave.
+    void keepInTail();
 
     bool recording_ = false;
     // A deque: records never move, so pointers handed out stay valid until cleared.
     std::deque<CallRecord> records_;
     // Shared with the writer's flushing thread, which may outlive the log at process end.
     std::shared_ptr<TraceWriter> trace_;
-    // A ring: a slot is assigned over, so a kept call costs no allocation once the ring is full.
-    std::vector<CallRecord> recent_;
-    size_t recentCount_ = 0;
-    size_t recentNext_ = 0;
+    // The live view's tail of the trace: a ring whose oldest record is filled anew.
+    // Without a view tailCount_ is 0, and a call only tests it. The slot after the
+    // kept ones is always free for the call being served, so a call that never
+    // finishes (an exception) leaves the kept ones as they were.
+    std::vector<CallRecord> tail_;
+    size_t tailCount_ = 0;
+    size_t tailNext_ = 0;
+    size_t tailKept_ = 0;
+    // Where a call's record is filled in without a view.
+    CallRecord current_;
+    CallRecord* started_ = &current_;
 };
 
 }  // namespace vela::sim

@@ -2,6 +2,7 @@
 what it serves, against a running program with VELA_SIM_VIEW set."""
 import contextlib
 import http.client
+import json
 import os
 import subprocess
 import threading
@@ -101,6 +102,68 @@ def test_stream_sends_snapshots(program):
         data += response.read1(65536)
     connection.close()
     assert b'"name":"X"' in data and b'"virtual_clock":true' in data
+
+
+def test_trace_file_is_the_same_with_the_view_on(tmp_path):
+    """The view keeps the tail of the calls without changing a byte of the trace."""
+    traces = {}
+    for view in ("", "127.0.0.1:0"):
+        trace = tmp_path / f"trace{len(traces)}.jsonl"
+        env = dict(os.environ, VELA_SIM_VIEW=view, XDG_RUNTIME_DIR=str(tmp_path), VELA_TRACE=str(trace))
+        done = subprocess.run([DRIVER, "K5", "50"], env=env, capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert ("live view" in done.stderr) == bool(view), done.stderr
+        traces[view] = trace.read_bytes()
+    assert traces[""].count(b"\n") > 1000
+    assert traces["127.0.0.1:0"] == traces[""]
+
+
+def test_trace_tail_is_the_trace_files_lines(tmp_path):
+    """The page's tail of the trace is, line for line, the last calls and events of
+    the trace file as they stood at the snapshot (the file also holds the drives'
+    motion lines, which the page does not show)."""
+    trace = tmp_path / "trace.jsonl"
+    program = ViewProgram(tmp_path, trace=trace)
+    snapshots = []
+    try:
+        program.wait_for(lambda t, pos, in1, error: t > 0, "a cycle")
+        stream = http.client.HTTPConnection(program.host, timeout=10)
+        stream.request("GET", "/events?token=" + program.token)
+        response = stream.getresponse()
+        assert response.status == 200
+        data = b""
+
+        def next_snapshot():
+            nonlocal data
+            while b"\n\n" not in data:
+                data += response.read1(65536)
+            message, data = data.split(b"\n\n", 1)
+            return json.loads(message[message.index(b"data: ") + len(b"data: "):])
+
+        # An action's event stays in the tail for 40 lines, two cycles of the program,
+        # and snapshots come every 100 ms: toggle input 1 at times spread over that
+        # period until a snapshot comes while its event is in the tail.
+        for toggle in range(20):
+            time.sleep(toggle * 0.037 % 0.1)
+            status, text, _ = request(program, "POST", "/action", headers={"X-Vela-Token": program.token},
+                                      body=action({"action": "set_state", "slave": 0, "name": "I1",
+                                                   "value": 1 - toggle % 2}))
+            assert status == 200, text
+            snapshots += [next_snapshot() for _ in range(3)]
+            if any('"op":"event"' in line for snapshot in snapshots for line in snapshot["trace"]):
+                break
+        else:
+            raise AssertionError("no snapshot showed an action's event in the tail")
+        stream.close()
+    finally:
+        program.stop()
+    lines = [line for line in trace.read_text().splitlines() if '"op":"motion"' not in line]
+    for snapshot in snapshots:
+        tail = snapshot["trace"]
+        assert len(tail) == 40
+        assert tail[-1] in lines, tail[-1]
+        end = lines.index(tail[-1]) + 1
+        assert lines[end - 40:end] == tail
 
 
 @pytest.mark.parametrize("setting, says", [

@@ -47,10 +47,12 @@ def run_unpaced(model_of_y, cycles, root):
 class ViewProgram:
     """The driver, paced in real time, with the view on `address`."""
 
-    def __init__(self, tmp_path, model_of_y="K5", root=None, address="127.0.0.1:0"):
+    def __init__(self, tmp_path, model_of_y="K5", root=None, address="127.0.0.1:0", trace=None):
         env = dict(os.environ, VELA_SIM_VIEW=address, XDG_RUNTIME_DIR=str(tmp_path))
         if root is not None:
             env["VELA_ROOT"] = str(root)
+        if trace is not None:
+            env["VELA_TRACE"] = str(trace)
         self.process = subprocess.Popen(RUN_DRIVER + [model_of_y, "100000", "paced"], env=env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
