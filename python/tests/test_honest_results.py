@@ -128,9 +128,11 @@ CASES = [
     ("limit nan", on_connected_x(lambda x: x.set_sw_limit_pos(NAN, 0)), ValueError, r"upper"),
     # finite numbers the drive cannot hold, refused by the library with nothing sent
     ("move 1e308", on_connected_x(lambda x: x.move(1e308)), vela.DriveRangeError,
-     r"^VELA_MoveAbsolute X: VELA_ERR_BAD_ARGUMENT \(6\): .*: position 1e\+308 deg gives a target beyond the "
-     r"drive's range of -2147483648 to 2147483647 counts$"),
-    ("relative -1e300", on_connected_x(lambda x: x.move(-1e300, relative=True)), ValueError, r"distance -1e\+300 deg"),
+     r"^VELA_MoveAbsolute X: VELA_ERR_BAD_ARGUMENT \(6\): .*: position, vel, acc or dec gives the drive a value "
+     r"beyond its range of -2147483648 to 2147483647 \(VELA_LOG names it\)$"),
+    ("relative -1e300", on_connected_x(lambda x: x.move(-1e300, relative=True)), ValueError, r"^VELA_MoveRelative X: .*distance"),
+    ("move vel 1e300", on_connected_x(lambda x: x.move(10, vel=1e300)), vela.DriveRangeError, r"position, vel"),
+    ("jog 1e300", on_connected_x(lambda x: x.jog_negative(1e300)), vela.DriveRangeError, r"^VELA_JogNegative X: .*vel gives"),
     # integers that ctypes would cut to 32 bits
     ("set_output 2**32+1", on_connected_x(lambda x: x.set_output(2**32 + 1)), OverflowError, r"point"),
     ("clear_output 2**32+1", on_connected_x(lambda x: x.clear_output(2**32 + 1)), OverflowError, r"point"),

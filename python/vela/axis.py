@@ -285,28 +285,30 @@ class Axis:
     def move_absolute(self, position: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0) -> None:
         """Starts a move to position; 0 for vel, acc or dec uses the stored value. Does not wait.
 
-        A position beyond what the drive holds raises :class:`DriveRangeError`, nothing sent.
+        A position or speed beyond what the drive holds raises :class:`DriveRangeError`, nothing sent.
         """
         self._start_move("VELA_MoveAbsolute", "position", position, vel, acc, dec)
 
     def move_relative(self, distance: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0) -> None:
         """Starts a move by distance from the commanded position. Does not wait.
 
-        A target beyond what the drive holds raises :class:`DriveRangeError`, and no target is written.
+        A target or speed beyond what the drive holds raises :class:`DriveRangeError`; no target is written.
         """
         self._start_move("VELA_MoveRelative", "distance", distance, vel, acc, dec)
 
     def _start_move(self, operation: str, parameter: str, value: float, vel: float, acc: float, dec: float) -> None:
         arguments = (arg.number(value, parameter), arg.number(vel, "vel"), arg.number(acc, "acc"),
                      arg.number(dec, "dec"))
+        self._do_within_drive(f"{parameter}, vel, acc or dec", operation, *arguments)
+
+    def _do_within_drive(self, parameters: str, operation: str, *arguments: float) -> None:
         try:
             self._do(operation, *arguments)
         except BadArgumentError as error:
-            # Every number is finite here: 6 means a target the drive cannot hold.
+            # Every number is finite here: 6 means a value the drive cannot hold.
             raise DriveRangeError(error.code, operation, self.name,
-                                  f"{parameter} {_number_text(arguments[0])} {self.unit.name.lower()} gives a target "
-                                  f"beyond the drive's range of {LOWEST_DRIVE_COUNT} to {HIGHEST_DRIVE_COUNT} counts"
-                                  ) from None
+                                  f"{parameters} gives the drive a value beyond its range of {LOWEST_DRIVE_COUNT} to "
+                                  f"{HIGHEST_DRIVE_COUNT} (VELA_LOG names it)") from None
 
     def move(self, position: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0, relative: bool = False,
              wait_ms: Optional[int] = 60000, wait: bool = True) -> None:
@@ -340,12 +342,12 @@ class Axis:
         self._check_outcome(what, "stopped", target)
 
     def jog_positive(self, vel: float) -> None:
-        """Jogs in the positive direction at |vel| until stopped."""
-        self._do("VELA_JogPositive", arg.number(vel, "vel"))
+        """Jogs in the positive direction at |vel| until stopped; a speed beyond the drive: DriveRangeError."""
+        self._do_within_drive("vel", "VELA_JogPositive", arg.number(vel, "vel"))
 
     def jog_negative(self, vel: float) -> None:
-        """Jogs in the negative direction at |vel| until stopped."""
-        self._do("VELA_JogNegative", arg.number(vel, "vel"))
+        """Jogs in the negative direction at |vel| until stopped; a speed beyond the drive: DriveRangeError."""
+        self._do_within_drive("vel", "VELA_JogNegative", arg.number(vel, "vel"))
 
     def stop(self, wait_ms: Optional[int] = None) -> None:
         """Stops the motion (VELA_StopMotion).

@@ -132,13 +132,13 @@ class BadArgumentError(VelaError):
     """6: a required pointer is null, a number not finite, or an index out of range."""
 
 
-# The positions a drive holds, in counts (VelaDriveCounts of vela/axis.h).
+# The range of a drive's registers: positions in counts, speeds, ramps (VelaDriveCounts of vela/axis.h).
 LOWEST_DRIVE_COUNT = -2147483648
 HIGHEST_DRIVE_COUNT = 2147483647
 
 
 class DriveRangeError(BadArgumentError, ValueError):
-    """6 for a finite number: the target lies beyond the drive's 32-bit count range.
+    """6 for finite numbers: a target or speed lies beyond the drive's 32-bit range.
 
     Nothing was sent. Also a ValueError, as the package's own refusals of numbers are.
     """

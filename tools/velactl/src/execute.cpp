@@ -58,6 +58,12 @@ struct Context {
     }
 };
 
+// Why the library refused finite numbers: the drive's registers cannot hold them.
+std::string beyondTheDrive() {
+    return "beyond the drive's range of " + std::to_string(VELA_LOWEST_DRIVE_COUNT) + " to " +
+           std::to_string(VELA_HIGHEST_DRIVE_COUNT) + " (VELA_LOG names the value)";
+}
+
 bool checked(const Context& context, int32_t code) { return code == VELA_OK ? context.done() : context.fail(code); }
 
 // Seconds a trapezoid (or triangle) of the given distance takes.
@@ -352,11 +358,10 @@ bool move(const Context& c) {
     int32_t result = command.relative
                          ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
                          : VELA_MoveAbsolute(axis, command.position, command.vel, command.acc, command.dec);
-    // The numbers are finite (checked before connecting): 6 means a target the
-    // drive cannot hold, and nothing was sent.
+    // The numbers are finite (checked before connecting): 6 means a target or a
+    // speed the drive cannot hold, and nothing was sent.
     if (result == VELA_ERR_BAD_ARGUMENT)
-        return c.refuse("the target is beyond the drive's range of " + std::to_string(VELA_LOWEST_DRIVE_COUNT) +
-                        " to " + std::to_string(VELA_HIGHEST_DRIVE_COUNT) + " counts");
+        return c.refuse("the target or a speed is " + beyondTheDrive());
     if (result != VELA_OK)
         return c.fail(result);
     c.session.setInMotion(c.axisName);
@@ -382,6 +387,8 @@ bool jog(const Context& c) {
             return c.refuse(*why);
     const int32_t result =
         c.command.action == "+" ? VELA_JogPositive(axis, c.command.speed) : VELA_JogNegative(axis, c.command.speed);
+    if (result == VELA_ERR_BAD_ARGUMENT)
+        return c.refuse("the speed is " + beyondTheDrive());
     if (result == VELA_OK && c.command.speed != 0.0)
         c.session.setInMotion(c.axisName);
     return checked(c, result);

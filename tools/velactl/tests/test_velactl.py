@@ -237,7 +237,9 @@ CASES = [
     (["jog", "X", "+", "nan"], (K5_M3, ""), None, 2, "SPEED: not a finite number: nan"),
     (["set", "X", "X_tr", "1", "nan"], (K5_M3, ""), None, 2, "VALUE: not a finite number: nan"),
     (["run", "-"], (K5_M3, ""), HOMED + "move X 1e308\n", 1,
-     "line 3: move X 1e+308: refused: the target is beyond the drive's range of -2147483648 to 2147483647 counts"),
+     "line 3: move X 1e+308: refused: the target or a speed is beyond the drive's range of -2147483648 to 2147483647"),
+    (["run", "-"], (K5_M3, ""), HOMED + "move X 10 --vel 1e300\n", 1, "move X 10: refused: the target or a speed is"),
+    (["run", "-"], (K5_M3, ""), "servo X on\njog X - 1e300\n", 1, "line 2: jog X -: refused: the speed is beyond"),
     # input and exits
     (["run", "/tmp"], (K5_M3, ""), None, 2, "run: cannot read /tmp: Is a directory"),
     (["run", "/dev/zero"], (K5_M3, ""), None, 2, "line 1 is longer than 4096 characters"),

@@ -78,6 +78,10 @@ public:
     int32_t SetSwLimitPos(double upper, double lower);
     // M3: rewrites the three ramp times from the stored velocity and accelerations.
     int32_t PushRampTimesM3();
+    // What of a move's velocity, acceleration and deceleration (0: the stored one)
+    // would give the drive a value beyond its 32-bit range, as the setters would
+    // write it: "velocity", "acceleration", "deceleration", or nullptr when all fit.
+    const char* MoveParameterBeyondDrive(double velocity, double acceleration, double deceleration) const;
     int32_t SetSwLimitEnabled(bool enabled);
     int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill, int32_t smoothTime,
                         double inPosWidth, double swLimitUpper, double swLimitLower);

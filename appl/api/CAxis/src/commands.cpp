@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "axis_object.h"
 #include "diagnostics.h"
@@ -89,6 +90,16 @@ int32_t refuseTarget(const CAxis& axis, const char* argument, double value, doub
     return VELA_ERR_BAD_ARGUMENT;
 }
 
+// A move or jog whose speed or ramp the drive cannot hold: the log names it, the caller gets 6.
+int32_t refuseRate(const CAxis& axis, const char* command, const char* parameter) {
+    logEvent([&] {
+        return std::string(command) + " of axis " + quoted(axis.name) + " refused: its " + parameter +
+               " gives the drive a value beyond its range of " + numberText(kLowestDriveCount) + " to " +
+               numberText(kHighestDriveCount);
+    });
+    return VELA_ERR_BAD_ARGUMENT;
+}
+
 }  // namespace
 
 int32_t CAxis::SwitchEnableInput(bool on) {
@@ -149,8 +160,10 @@ int32_t CAxis::ServoOff() {
 int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleration, double deceleration) {
     const double counts = position * posScaleInv;
     const double target = usesM3CommandSet() ? roundM3(counts) : counts;
-    if (!fitsDriveCounts(target))
+    if (!fitsDriveRange(target))
         return refuseTarget(*this, "position", position, target);
+    if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
+        return refuseRate(*this, "move", beyond);
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
@@ -165,8 +178,10 @@ int32_t CAxis::MoveRelative(double distance, double velocity, double acceleratio
     const double counts = distance * posScaleInv;
     const double step = usesM3CommandSet() ? roundM3(counts) : counts;
     // A distance beyond the drive's range is refused before anything is sent.
-    if (!fitsDriveCounts(step))
+    if (!fitsDriveRange(step))
         return refuseTarget(*this, "distance", distance, step);
+    if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
+        return refuseRate(*this, "move", beyond);
     const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
@@ -174,13 +189,15 @@ int32_t CAxis::MoveRelative(double distance, double velocity, double acceleratio
     if (!parametersSet || !referenceRead)
         return VELA_ERR_VAR_WRITE;
     const double target = step + reference;
-    if (!fitsDriveCounts(target))
+    if (!fitsDriveRange(target))
         return refuseTarget(*this, "distance", distance, target);
     return writeResult(link().setVarLong(kTarget, target));
 }
 
 int32_t CAxis::Jog(double speed, int direction) {
     const double magnitude = std::fabs(speed) * posScaleInv;
+    if (!fitsDriveRange(magnitude))
+        return refuseRate(*this, "jog", "speed");
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
     if (usesM3CommandSet()) {

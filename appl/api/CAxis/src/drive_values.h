@@ -12,11 +12,12 @@ namespace vela {
 // Rounding of values sent to integer parameters of M3 drives: nearest, halves away from zero.
 inline double roundM3(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5); }
 
-// A target outside the drive's count range cannot be held: a drive given one
-// would move somewhere nobody asked for.
+// Drives keep positions, speeds and ramps in 32-bit registers: a value outside
+// this range cannot be held, and a drive given one would move somewhere, or at a
+// pace, nobody asked for.
 constexpr double kLowestDriveCount = VELA_LOWEST_DRIVE_COUNT;
 constexpr double kHighestDriveCount = VELA_HIGHEST_DRIVE_COUNT;
-inline bool fitsDriveCounts(double counts) { return counts >= kLowestDriveCount && counts <= kHighestDriveCount; }
+inline bool fitsDriveRange(double value) { return value >= kLowestDriveCount && value <= kHighestDriveCount; }
 
 // Truncation toward zero of a drive value into int32. A value the int32 cannot
 // hold (NaN, infinite, out of range) gives 0 instead of undefined behaviour.

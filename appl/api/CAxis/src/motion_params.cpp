@@ -31,11 +31,20 @@ int32_t writeResult(int32_t busResult) { return busResult == 0 ? VELA_OK : VELA_
 // M3 ramp time: the ms to reach `velocity` at `rate`; 0 for a rate of 0.
 double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : roundM3(velocity * 1000.0 / rate); }
 
-// Writes one acceleration-like parameter: counts per second squared, or on M3 a
-// ramp time from the stored velocity.
+// The drive value of a velocity: counts per second, or on M3 its speed unit.
+double velocityValue(const CAxis& axis, double velocity) {
+    return axis.usesM3CommandSet() ? roundM3(velocity * axis.velScaleInv) : velocity * axis.posScaleInv;
+}
+
+// The drive value of an acceleration-like parameter: counts per second squared,
+// or on M3 a ramp time reaching `velocity`.
+double rateValue(const CAxis& axis, double velocity, double rate) {
+    return axis.usesM3CommandSet() ? rampTimeMs(velocity, rate) : rate * axis.posScaleInv;
+}
+
+// Writes one acceleration-like parameter, on M3 from the stored velocity.
 int32_t writeRate(const CAxis& axis, const char* name, double rate) {
-    const double value = axis.usesM3CommandSet() ? rampTimeMs(axis.vel, rate) : rate * axis.posScaleInv;
-    return writeResult(axis.link().setVar(name, value));
+    return writeResult(axis.link().setVar(name, rateValue(axis, axis.vel, rate)));
 }
 
 }  // namespace
@@ -43,12 +52,29 @@ int32_t writeRate(const CAxis& axis, const char* name, double rate) {
 int32_t CAxis::SetVel(double velocity) {
     vel = std::fabs(velocity);
     if (!usesM3CommandSet())
-        return writeResult(link().setVar(velocityName(*this), vel * posScaleInv));
+        return writeResult(link().setVar(velocityName(*this), velocityValue(*this, vel)));
     // The ramp times are relative to the velocity, so they change with it; the
     // speed is written even when they could not be.
     const int32_t ramps = PushRampTimesM3();
-    const int32_t speed = link().setVar(velocityName(*this), roundM3(vel * velScaleInv));
+    const int32_t speed = link().setVar(velocityName(*this), velocityValue(*this, vel));
     return ramps == VELA_OK && speed == 0 ? VELA_OK : VELA_ERR_VAR_WRITE;
+}
+
+const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration, double deceleration) const {
+    const double newVel = velocity == 0.0 ? vel : std::fabs(velocity);
+    const double newAcc = acceleration == 0.0 ? acc : std::fabs(acceleration);
+    const double newDec = deceleration == 0.0 ? dec : std::fabs(deceleration);
+    // On M3 the new velocity first rewrites the ramps of the stored accelerations.
+    const bool rampsFit = !usesM3CommandSet() || (fitsDriveRange(rateValue(*this, newVel, acc)) &&
+                                                  fitsDriveRange(rateValue(*this, newVel, dec)) &&
+                                                  fitsDriveRange(rateValue(*this, newVel, decKill)));
+    if (!rampsFit || !fitsDriveRange(velocityValue(*this, newVel)))
+        return "velocity";
+    if (!fitsDriveRange(rateValue(*this, newVel, newAcc)))
+        return "acceleration";
+    if (!fitsDriveRange(rateValue(*this, newVel, newDec)))
+        return "deceleration";
+    return nullptr;
 }
 
 int32_t CAxis::PushRampTimesM3() {

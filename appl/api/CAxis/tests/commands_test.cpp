@@ -271,6 +271,44 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetRangeCase{"M3Huge", VELA_MODEL_M3, -1e300, false}),
     [](const ::testing::TestParamInfo<TargetRangeCase>& c) { return std::string(c.param.what); });
 
+// Speeds and ramps the drive cannot hold: the move or jog sends nothing.
+struct RateRangeCase {
+    const char* what;
+    int32_t model;
+    int32_t (*command)(AxisHandle);
+};
+
+class RateRange : public ConnectedAxisTest, public ::testing::WithParamInterface<RateRangeCase> {};
+
+TEST_P(RateRange, SendsNothing) {
+    const RateRangeCase& c = GetParam();
+    ASSERT_TRUE(connect(c.model));
+    ASSERT_EQ(velasim_set_state(kSlave, "X_homed", 1), 0);
+    CallRecorder bus;
+    EXPECT_EQ(c.command(axis()), VELA_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(bus.sequence().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RateRange,
+    ::testing::Values(RateRangeCase{"K5Velocity", VELA_MODEL_K5,
+                                    [](AxisHandle a) { return VELA_MoveAbsolute(a, 10, 1e300, 0, 0); }},
+                      RateRangeCase{"K5Deceleration", VELA_MODEL_K5,
+                                    [](AxisHandle a) { return VELA_MoveRelative(a, 10, 0, 0, -1e300); }},
+                      // M3 keeps ramps as times in ms: a tiny acceleration is a ramp of 1e11 ms.
+                      RateRangeCase{"M3Acceleration", VELA_MODEL_M3,
+                                    [](AxisHandle a) { return VELA_MoveAbsolute(a, 10, 100, 1e-6, 0); }},
+                      RateRangeCase{"K5Jog", VELA_MODEL_K5, [](AxisHandle a) { return VELA_JogNegative(a, 1e300); }},
+                      RateRangeCase{"M3Jog", VELA_MODEL_M3, [](AxisHandle a) { return VELA_JogPositive(a, -1e300); }}),
+    [](const ::testing::TestParamInfo<RateRangeCase>& c) { return std::string(c.param.what); });
+
+TEST_F(Commands, JogAtTheDrivesHighestSpeedIsWritten) {
+    ASSERT_TRUE(connect(VELA_MODEL_K5));
+    CallRecorder bus;
+    EXPECT_EQ(VELA_JogPositive(axis(), 2147483647.0 / kK5CountsPerDegree * (1 - 1e-12)), VELA_OK);
+    EXPECT_NEAR(bus.calls("BusSetVar", "X_jvl").back().value, 2147483647.0, 1.0);
+}
+
 TEST_F(Commands, RelativeMoveBeyondTheDrivesRangeWritesNoTarget) {
     ASSERT_TRUE(connect(VELA_MODEL_K5));
     ASSERT_EQ(velasim_set_var(kSlave, "X_ref_pos", 2147483000.0), 0);

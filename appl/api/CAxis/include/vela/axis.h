@@ -95,11 +95,12 @@ enum VelaUnit {
     VELA_UNIT_MM = 1      /**< linear axis, positions in millimetres */
 };
 
-/** Drives keep positions in 32-bit counts: a move whose target in counts lies outside
- *  this range is refused (VELA_MoveAbsolute(), VELA_MoveRelative()). */
+/** Drives keep positions (counts), speeds and ramps in 32-bit registers: a move or jog
+ *  that would give the drive a value outside this range is refused with nothing sent
+ *  (VELA_MoveAbsolute(), VELA_MoveRelative(), VELA_JogPositive(), VELA_JogNegative()). */
 enum VelaDriveCounts {
-    VELA_LOWEST_DRIVE_COUNT = -2147483647 - 1, /**< lowest position a drive holds, counts */
-    VELA_HIGHEST_DRIVE_COUNT = 2147483647      /**< highest position a drive holds, counts */
+    VELA_LOWEST_DRIVE_COUNT = -2147483647 - 1, /**< lowest value a drive register holds */
+    VELA_HIGHEST_DRIVE_COUNT = 2147483647      /**< highest value a drive register holds */
 };
 
 /** Opaque handle of an axis; NULL means no axis. */
@@ -233,22 +234,26 @@ VELA_API(int32_t) VELA_ServoOn(AxisHandle axis);
 VELA_API(int32_t) VELA_ServoOff(AxisHandle axis);
 /** (29) Frame A. Starts a move of a homed axis to position; 0 for vel, acc or dec uses the
  *  stored value. A position whose target in drive counts lies outside the drive's 32-bit
- *  range (-2147483648 to 2147483647 counts) gives #VELA_ERR_BAD_ARGUMENT with nothing sent;
- *  `VELA_LOG` names the range in the axis's unit.
+ *  range (#VELA_LOWEST_DRIVE_COUNT to #VELA_HIGHEST_DRIVE_COUNT), or a velocity,
+ *  acceleration or deceleration whose drive value does, gives #VELA_ERR_BAD_ARGUMENT with
+ *  nothing sent; `VELA_LOG` names the value (a target's range also in the axis's unit).
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
  *  #VELA_ERR_VAR_WRITE, #VELA_ERR_NOT_HOMED */
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec);
-/** (30) Frame A. Starts a move by distance from the commanded position. A distance, or a
- *  target, outside the drive's 32-bit count range gives #VELA_ERR_BAD_ARGUMENT with no
- *  target written (a distance alone out of range: nothing sent), as VELA_MoveAbsolute().
+/** (30) Frame A. Starts a move by distance from the commanded position. A distance, a
+ *  target, or a speed outside the drive's 32-bit range gives #VELA_ERR_BAD_ARGUMENT with
+ *  no target written (all but a target out of range: nothing sent), as VELA_MoveAbsolute().
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
  *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec);
-/** (31) Frame A. Jogs in the positive direction at |vel|.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+/** (31) Frame A. Jogs in the positive direction at |vel|. A speed whose counts per second
+ *  lie beyond the drive's 32-bit range gives #VELA_ERR_BAD_ARGUMENT with nothing sent.
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel);
-/** (32) Frame A. Jogs in the negative direction at |vel|.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+/** (32) Frame A. Jogs in the negative direction at |vel|, as VELA_JogPositive().
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_JogNegative(AxisHandle axis, double vel);
 /** (33) Frame B. Stops the motion.
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
