@@ -118,6 +118,10 @@ CASES = [
     ("limit during move", limit_during_move, vela.LimitSwitchError,
      r"^move X 36000: stopped at .* of 36000: positive limit switch on"),
     ("servo ready lost during move", ready_lost_during_move, vela.MotionError, r"^move X 36000: .* of 36000: "),
+    ("move without an end in time", on_connected_x(lambda x: x.move(3600, wait_ms=1)), vela.NotInPositionError,
+     r"^move X 3600: still moving at \d+\.\d{3} deg of 3600: no end within 1 ms \(.*VELA_ERR_TIMEOUT"),
+    ("stop without an end in time", on_connected_x(lambda x: (x.jog_positive(90), x.stop(wait_ms=1))),
+     vela.NotInPositionError, r"^stop X: still moving at .*: no end within 1 ms"),
     # non-finite numbers, before the call
     ("move nan", on_connected_x(lambda x: x.move(NAN)), ValueError, r"position must be a finite number"),
     ("move inf", on_connected_x(lambda x: x.move(INF)), ValueError, r"position"),

@@ -333,12 +333,7 @@ class Axis:
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
         target = self.feedback_pos() + position if relative else position
         (self.move_relative if relative else self.move_absolute)(position, vel, acc, dec)
-        try:
-            self.wait_move_over(wait_ms)
-        except VelaError as error:
-            self._check_fault_and_limits(what, target)
-            raise self._failure(NotInPositionError, what, "still moving", f"no end within {wait_ms} ms ({error})",
-                                error.code, target) from error
+        self._wait_for_end(self.wait_move_over, wait_ms, what, "still moving", target)
         self._check_outcome(what, "stopped", target)
 
     def jog_positive(self, vel: float) -> None:
@@ -359,12 +354,7 @@ class Axis:
         self._do("VELA_StopMotion")
         if wait_ms is not None:
             what = f"stop {self.name}"
-            try:
-                self.wait_move_over(wait_ms)
-            except VelaError as error:
-                self._check_fault_and_limits(what)
-                raise self._failure(NotInPositionError, what, "still moving", f"no end within {wait_ms} ms ({error})",
-                                    error.code) from error
+            self._wait_for_end(self.wait_move_over, wait_ms, what, "still moving")
             self._check_fault_and_limits(what)
 
     def start_home(self) -> None:
@@ -388,12 +378,7 @@ class Axis:
         if self.model != Model.M3 and not self.is_ready():
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
         self.start_home()
-        try:
-            self.wait_home_over(wait_ms)
-        except VelaError as error:
-            self._check_fault_and_limits(what)
-            raise self._failure(NotInPositionError, what, "not homed", f"no end within {wait_ms} ms ({error})",
-                                error.code) from error
+        self._wait_for_end(self.wait_home_over, wait_ms, what, "not homed")
         self._check_outcome(what, "homed")
 
     def set_zero(self) -> None:
@@ -422,6 +407,16 @@ class Axis:
             return self.feedback_pos()
         except VelaError:
             return None
+
+    def _wait_for_end(self, wait: Callable[[int], None], wait_ms: int, what: str, happened: str,
+                      target: Optional[float] = None) -> None:
+        """Waits; a wait that fails is told as a fault or limit when there is one, else as no end in time."""
+        try:
+            wait(wait_ms)
+        except VelaError as error:
+            self._check_fault_and_limits(what, target)
+            raise self._failure(NotInPositionError, what, happened, f"no end within {wait_ms} ms ({error})",
+                                error.code, target) from error
 
     def _failure(self, kind: Callable[..., MotionError], what: str, happened: str, reason: str, code: int = 0,
                  target: Optional[float] = None) -> MotionError:
