@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "vela/test_environment.h"
+#include "export_results.h"
 #include "fuzz_input.h"
 #include "vela/axis.h"
 #include "vela/sim.h"
@@ -202,8 +202,10 @@ private:
 
     // --- Checks ------------------------------------------------------------
 
-    static void expect(const char* call, int32_t result, std::initializer_list<int32_t> documented) {
-        for (const int32_t code : documented)
+    // The documented codes are the export's row of the table that vela/axis.h's
+    // @return lines are held to.
+    static void expect(const char* call, int32_t result) {
+        for (const int32_t code : vela::exports::documentedResults(call))
             if (result == code)
                 return;
         finding(call, "result " + std::to_string(result) + " is not one the interface documents");
@@ -220,8 +222,7 @@ private:
     // and while not connected the call answers 10 (or its model's constant) without
     // touching the bus.
     template <typename Call>
-    void axisCall(const char* name, std::initializer_list<int32_t> documented, Call&& call,
-                  bool argumentFirst = false) {
+    void axisCall(const char* name, Call&& call, bool argumentFirst = false) {
         nullGiven_ = false;
         flags_.clear();
         doubles_.clear();
@@ -230,7 +231,7 @@ private:
         const double before = velasim_now_ms();
         const int32_t result = call(handle);
         if (!(result == VELA_ERR_BAD_ARGUMENT && nullGiven_))
-            expect(name, result, documented);
+            expect(name, result);
         if (handle == nullptr && result != VELA_ERR_NO_AXIS && !(argumentFirst && result == VELA_ERR_BAD_ARGUMENT))
             finding(name, "a null handle gave " + std::to_string(result));
         if (handle == nullptr || stateBefore != 1) {
@@ -245,7 +246,7 @@ private:
 
     // Connect, either way: success leaves state 1; a failure past the registry check leaves 0.
     void checkConnect(const char* name, int32_t result, bool refusedBeforeWork) {
-        expect(name, result, {0, 2, 4, 5, 6, 11, 12, 13, 14, 32});
+        expect(name, result);
         const int32_t state = connectionState();
         if (result == VELA_OK && state != 1)
             finding(name, "success with connection state " + std::to_string(state));
@@ -301,7 +302,7 @@ private:
             break;
         }
         case 2:
-            axisCall("VELA_InitialAxis", {0, 1, 10, 21}, [&](AxisHandle a) {
+            axisCall("VELA_InitialAxis", [&](AxisHandle a) {
                 return std::apply(VELA_InitialAxis, std::tuple{a, number(), number(), number(), number(), integer(),
                                                                number(), number(), number()});
             });
@@ -316,7 +317,7 @@ private:
         }
         case 4: checkConnect("VELA_ConnectLumabus", VELA_ConnectLumabus(in_.pick(kFlagBytes)), false); break;
         case 5:
-            expect("VELA_Disconnect", VELA_Disconnect(), {0});
+            expect("VELA_Disconnect", VELA_Disconnect());
             if (connectionState() != 0)
                 finding("VELA_Disconnect", "the connection state is not 0 after it");
             break;
@@ -325,7 +326,7 @@ private:
             int32_t* count = out(ints, 1, -7);
             const int32_t result = VELA_GetSlaveAmount(count);
             if (!(result == VELA_ERR_BAD_ARGUMENT && nullGiven_))
-                expect("VELA_GetSlaveAmount", result, {0, 10});
+                expect("VELA_GetSlaveAmount", result);
             if (!nullGiven_ && (result == VELA_OK) != (connectionState() == 1))
                 finding("VELA_GetSlaveAmount", "answered " + std::to_string(result) + " in connection state " +
                                                    std::to_string(connectionState()));
@@ -338,11 +339,9 @@ private:
                 finding("VELA_GetComSuccess", "returned " + std::to_string(result) + " and wrote another value");
             break;
         }
-        case 8:
-            axisCall("VELA_GetSlaveID", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetSlaveID(a, out(ints)); });
-            break;
+        case 8: axisCall("VELA_GetSlaveID", [&](AxisHandle a) { return VELA_GetSlaveID(a, out(ints)); }); break;
         case 9:
-            axisCall("VELA_GetAxisName", {0, 1, 10}, [&](AxisHandle a) {
+            axisCall("VELA_GetAxisName", [&](AxisHandle a) {
                 char* name = out(texts, 13, 'Z');
                 const int32_t result = VELA_GetAxisName(a, name);
                 if (result == VELA_OK && std::memchr(name, '\0', 13) == nullptr)
@@ -350,243 +349,185 @@ private:
                 return result;
             });
             break;
-        case 10:
-            axisCall("VELA_GetFeedbackPos", {0, 1, 10, 20},
-                     [&](AxisHandle a) { return VELA_GetFeedbackPos(a, real()); });
-            break;
-        case 11:
-            axisCall("VELA_GetFeedbackVel", {0, 1, 10, 20},
-                     [&](AxisHandle a) { return VELA_GetFeedbackVel(a, real()); });
-            break;
-        case 12: axisCall("VELA_GetVel", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetVel(a, real()); }); break;
-        case 13: axisCall("VELA_GetAcc", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetAcc(a, real()); }); break;
-        case 14: axisCall("VELA_GetDec", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetDec(a, real()); }); break;
-        case 15:
-            axisCall("VELA_GetDecKill", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetDecKill(a, real()); });
-            break;
-        case 16:
-            axisCall("VELA_GetSmoothTime", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetSmoothTime(a, out(ints)); });
-            break;
-        case 17:
-            axisCall("VELA_GetInPosWidth", {0, 1, 10}, [&](AxisHandle a) { return VELA_GetInPosWidth(a, real()); });
-            break;
+        case 10: axisCall("VELA_GetFeedbackPos", [&](AxisHandle a) { return VELA_GetFeedbackPos(a, real()); }); break;
+        case 11: axisCall("VELA_GetFeedbackVel", [&](AxisHandle a) { return VELA_GetFeedbackVel(a, real()); }); break;
+        case 12: axisCall("VELA_GetVel", [&](AxisHandle a) { return VELA_GetVel(a, real()); }); break;
+        case 13: axisCall("VELA_GetAcc", [&](AxisHandle a) { return VELA_GetAcc(a, real()); }); break;
+        case 14: axisCall("VELA_GetDec", [&](AxisHandle a) { return VELA_GetDec(a, real()); }); break;
+        case 15: axisCall("VELA_GetDecKill", [&](AxisHandle a) { return VELA_GetDecKill(a, real()); }); break;
+        case 16: axisCall("VELA_GetSmoothTime", [&](AxisHandle a) { return VELA_GetSmoothTime(a, out(ints)); }); break;
+        case 17: axisCall("VELA_GetInPosWidth", [&](AxisHandle a) { return VELA_GetInPosWidth(a, real()); }); break;
         case 18:
-            axisCall("VELA_GetSwLimitPos", {0, 1, 10, 33}, [&](AxisHandle a) {
+            axisCall("VELA_GetSwLimitPos", [&](AxisHandle a) {
                 return std::apply(VELA_GetSwLimitPos, std::tuple{a, real(), real()});
             });
             break;
-        case 19: axisCall("VELA_SetVel", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetVel(a, number()); }); break;
-        case 20: axisCall("VELA_SetAcc", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetAcc(a, number()); }); break;
-        case 21: axisCall("VELA_SetDec", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetDec(a, number()); }); break;
-        case 22:
-            axisCall("VELA_SetDecKill", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetDecKill(a, number()); });
-            break;
-        case 23:
-            axisCall("VELA_SetSmoothTime", {0, 1, 10, 21},
-                     [&](AxisHandle a) { return VELA_SetSmoothTime(a, integer()); });
-            break;
-        case 24:
-            axisCall("VELA_SetInPosWidth", {0, 1, 10, 21},
-                     [&](AxisHandle a) { return VELA_SetInPosWidth(a, number()); });
-            break;
+        case 19: axisCall("VELA_SetVel", [&](AxisHandle a) { return VELA_SetVel(a, number()); }); break;
+        case 20: axisCall("VELA_SetAcc", [&](AxisHandle a) { return VELA_SetAcc(a, number()); }); break;
+        case 21: axisCall("VELA_SetDec", [&](AxisHandle a) { return VELA_SetDec(a, number()); }); break;
+        case 22: axisCall("VELA_SetDecKill", [&](AxisHandle a) { return VELA_SetDecKill(a, number()); }); break;
+        case 23: axisCall("VELA_SetSmoothTime", [&](AxisHandle a) { return VELA_SetSmoothTime(a, integer()); }); break;
+        case 24: axisCall("VELA_SetInPosWidth", [&](AxisHandle a) { return VELA_SetInPosWidth(a, number()); }); break;
         case 25:
-            axisCall("VELA_SetSwLimitPos", {0, 1, 10, 21, 33},
-                     [&](AxisHandle a) { return VELA_SetSwLimitPos(a, number(), number()); });
+            axisCall("VELA_SetSwLimitPos", [&](AxisHandle a) { return VELA_SetSwLimitPos(a, number(), number()); });
             break;
-        case 26: axisCall("VELA_ServoOn", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_ServoOn(a); }); break;
-        case 27: axisCall("VELA_ServoOff", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_ServoOff(a); }); break;
+        case 26: axisCall("VELA_ServoOn", [&](AxisHandle a) { return VELA_ServoOn(a); }); break;
+        case 27: axisCall("VELA_ServoOff", [&](AxisHandle a) { return VELA_ServoOff(a); }); break;
         case 28:
-            axisCall("VELA_MoveAbsolute", {0, 1, 10, 21, 31}, [&](AxisHandle a) {
+            axisCall("VELA_MoveAbsolute", [&](AxisHandle a) {
                 return std::apply(VELA_MoveAbsolute, std::tuple{a, number(), number(), number(), number()});
             });
             break;
         case 29:
-            axisCall("VELA_MoveRelative", {0, 1, 10, 21}, [&](AxisHandle a) {
+            axisCall("VELA_MoveRelative", [&](AxisHandle a) {
                 return std::apply(VELA_MoveRelative, std::tuple{a, number(), number(), number(), number()});
             });
             break;
-        case 30:
-            axisCall("VELA_JogPositive", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_JogPositive(a, number()); });
-            break;
-        case 31:
-            axisCall("VELA_JogNegative", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_JogNegative(a, number()); });
-            break;
-        case 32: axisCall("VELA_StopMotion", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_StopMotion(a); }); break;
-        case 33: axisCall("VELA_StartHome", {0, 1, 10, 24}, [&](AxisHandle a) { return VELA_StartHome(a); }); break;
-        case 34: axisCall("VELA_SetZero", {0, 1, 10, 21}, [&](AxisHandle a) { return VELA_SetZero(a); }); break;
-        case 35: axisCall("VELA_ResetDrive", {0, 1, 10, 30}, [&](AxisHandle a) { return VELA_ResetDrive(a); }); break;
-        case 36:
-            axisCall("VELA_ClearError", {0, 1, 10, 20, 21, 25}, [&](AxisHandle a) { return VELA_ClearError(a); });
-            break;
-        case 37:
-            axisCall("VELA_EnableSwLimit", {0, 1, 10, 21, 33}, [&](AxisHandle a) { return VELA_EnableSwLimit(a); });
-            break;
-        case 38:
-            axisCall("VELA_DisableSwLimit", {0, 1, 10, 21, 33}, [&](AxisHandle a) { return VELA_DisableSwLimit(a); });
-            break;
-        case 39: axisCall("VELA_IsReady", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsReady(a, flag()); }); break;
-        case 40: axisCall("VELA_IsHomed", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsHomed(a, flag()); }); break;
+        case 30: axisCall("VELA_JogPositive", [&](AxisHandle a) { return VELA_JogPositive(a, number()); }); break;
+        case 31: axisCall("VELA_JogNegative", [&](AxisHandle a) { return VELA_JogNegative(a, number()); }); break;
+        case 32: axisCall("VELA_StopMotion", [&](AxisHandle a) { return VELA_StopMotion(a); }); break;
+        case 33: axisCall("VELA_StartHome", [&](AxisHandle a) { return VELA_StartHome(a); }); break;
+        case 34: axisCall("VELA_SetZero", [&](AxisHandle a) { return VELA_SetZero(a); }); break;
+        case 35: axisCall("VELA_ResetDrive", [&](AxisHandle a) { return VELA_ResetDrive(a); }); break;
+        case 36: axisCall("VELA_ClearError", [&](AxisHandle a) { return VELA_ClearError(a); }); break;
+        case 37: axisCall("VELA_EnableSwLimit", [&](AxisHandle a) { return VELA_EnableSwLimit(a); }); break;
+        case 38: axisCall("VELA_DisableSwLimit", [&](AxisHandle a) { return VELA_DisableSwLimit(a); }); break;
+        case 39: axisCall("VELA_IsReady", [&](AxisHandle a) { return VELA_IsReady(a, flag()); }); break;
+        case 40: axisCall("VELA_IsHomed", [&](AxisHandle a) { return VELA_IsHomed(a, flag()); }); break;
         case 41:
             axisCall(
-                "VELA_IsStopped", {0, 1, 6, 10, 22}, [&](AxisHandle a) { return VELA_IsStopped(a, flag()); }, true);
+                "VELA_IsStopped", [&](AxisHandle a) { return VELA_IsStopped(a, flag()); }, true);
             break;
-        case 42:
-            axisCall("VELA_IsMoving", {0, 1, 10, 22}, [&](AxisHandle a) { return VELA_IsMoving(a, flag()); });
-            break;
-        case 43:
-            axisCall("VELA_IsError", {0, 1, 4, 6, 10, 22}, [&](AxisHandle a) { return VELA_IsError(a, flag()); });
-            break;
-        case 44:
-            axisCall("VELA_IsSwLimitEn", {0, 1, 10, 33}, [&](AxisHandle a) { return VELA_IsSwLimitEn(a, flag()); });
-            break;
+        case 42: axisCall("VELA_IsMoving", [&](AxisHandle a) { return VELA_IsMoving(a, flag()); }); break;
+        case 43: axisCall("VELA_IsError", [&](AxisHandle a) { return VELA_IsError(a, flag()); }); break;
+        case 44: axisCall("VELA_IsSwLimitEn", [&](AxisHandle a) { return VELA_IsSwLimitEn(a, flag()); }); break;
         case 45:
-            axisCall("VELA_IsHwLimit", {0, 1, 10, 22}, [&](AxisHandle a) {
+            axisCall("VELA_IsHwLimit", [&](AxisHandle a) {
                 return std::apply(VELA_IsHwLimit, std::tuple{a, flag(), flag()});
             });
             break;
         case 46:
-            axisCall("VELA_IsSwLimit", {0, 1, 10, 22, 33}, [&](AxisHandle a) {
+            axisCall("VELA_IsSwLimit", [&](AxisHandle a) {
                 return std::apply(VELA_IsSwLimit, std::tuple{a, flag(), flag()});
             });
             break;
         case 47:
-            axisCall("VELA_WaitServoReady", {0, 1, 10, 22, 30}, [&](AxisHandle a) {
+            axisCall("VELA_WaitServoReady", [&](AxisHandle a) {
                 const uint32_t timeout = in_.pick(kTimeouts);
                 return bounded(timeout, [&] { return VELA_WaitServoReady(a, timeout); });
             });
             break;
         case 48:
-            axisCall("VELA_WaitHomeOver", {0, 1, 10, 22, 30}, [&](AxisHandle a) {
+            axisCall("VELA_WaitHomeOver", [&](AxisHandle a) {
                 const uint32_t timeout = in_.pick(kTimeouts);
                 return bounded(timeout, [&] { return VELA_WaitHomeOver(a, timeout); });
             });
             break;
         case 49:
-            axisCall("VELA_WaitMoveOver", {0, 1, 10, 20, 22, 30}, [&](AxisHandle a) {
+            axisCall("VELA_WaitMoveOver", [&](AxisHandle a) {
                 const uint32_t timeout = in_.pick(kTimeouts);
                 return bounded(timeout, [&] { return VELA_WaitMoveOver(a, timeout); });
             });
             break;
         case 50:
-            axisCall("VELA_GetInputStatus", {0, 1, 6, 10, 22}, [&](AxisHandle a) {
+            axisCall("VELA_GetInputStatus", [&](AxisHandle a) {
                 return std::apply(VELA_GetInputStatus, std::tuple{a, in_.pick(kPoints), flag()});
             });
             break;
         case 51:
-            axisCall("VELA_GetOutputStatus", {0, 1, 6, 10, 22}, [&](AxisHandle a) {
+            axisCall("VELA_GetOutputStatus", [&](AxisHandle a) {
                 return std::apply(VELA_GetOutputStatus, std::tuple{a, in_.pick(kPoints), flag()});
             });
             break;
-        case 52:
-            axisCall("VELA_SetOutput", {0, 1, 6, 10, 23},
-                     [&](AxisHandle a) { return VELA_SetOutput(a, in_.pick(kPoints)); });
-            break;
+        case 52: axisCall("VELA_SetOutput", [&](AxisHandle a) { return VELA_SetOutput(a, in_.pick(kPoints)); }); break;
         case 53:
-            axisCall("VELA_ClearOutput", {0, 1, 6, 10, 23},
-                     [&](AxisHandle a) { return VELA_ClearOutput(a, in_.pick(kPoints)); });
+            axisCall("VELA_ClearOutput", [&](AxisHandle a) { return VELA_ClearOutput(a, in_.pick(kPoints)); });
             break;
         case 54:
-            axisCall("VELA_ToggleOutput", {0, 1, 6, 10, 23},
-                     [&](AxisHandle a) { return VELA_ToggleOutput(a, in_.pick(kPoints)); });
+            axisCall("VELA_ToggleOutput", [&](AxisHandle a) { return VELA_ToggleOutput(a, in_.pick(kPoints)); });
             break;
         case 55:
-            axisCall("VELA_SetTriggerPosition", {0, 1, 4, 10, 21}, [&](AxisHandle a) {
+            axisCall("VELA_SetTriggerPosition", [&](AxisHandle a) {
                 return std::apply(VELA_SetTriggerPosition, std::tuple{a, number(), number(), number()});
             });
             break;
         case 56:
-            axisCall("VELA_SetTriggerInterval", {0, 1, 4, 10, 21},
-                     [&](AxisHandle a) { return VELA_SetTriggerInterval(a, number()); });
+            axisCall("VELA_SetTriggerInterval", [&](AxisHandle a) { return VELA_SetTriggerInterval(a, number()); });
             break;
         case 57:
-            axisCall("VELA_EnableTrigger", {0, 1, 4, 10, 21, 31}, [&](AxisHandle a) {
+            axisCall("VELA_EnableTrigger", [&](AxisHandle a) {
                 return std::apply(VELA_EnableTrigger, std::tuple{a, integer(), integer()});
             });
             break;
-        case 58:
-            axisCall("VELA_DisableTrigger", {0, 1, 4, 10, 21}, [&](AxisHandle a) { return VELA_DisableTrigger(a); });
-            break;
+        case 58: axisCall("VELA_DisableTrigger", [&](AxisHandle a) { return VELA_DisableTrigger(a); }); break;
         case 59:
-            axisCall("VELA_SetVar", {0, 1, 6, 10, 21}, [&](AxisHandle a) {
+            axisCall("VELA_SetVar", [&](AxisHandle a) {
                 return std::apply(VELA_SetVar, std::tuple{a, driveName(), number()});
             });
             break;
         case 60:
-            axisCall("VELA_SetState", {0, 1, 6, 10, 23}, [&](AxisHandle a) {
+            axisCall("VELA_SetState", [&](AxisHandle a) {
                 return std::apply(VELA_SetState, std::tuple{a, driveName(), in_.pick(kFlagBytes)});
             });
             break;
         case 61:
-            axisCall("VELA_GetVar", {0, 1, 6, 10, 20}, [&](AxisHandle a) {
+            axisCall("VELA_GetVar", [&](AxisHandle a) {
                 return std::apply(VELA_GetVar, std::tuple{a, driveName(), real()});
             });
             break;
         case 62:
-            axisCall("VELA_GetState", {0, 1, 6, 10, 22, 36}, [&](AxisHandle a) {
+            axisCall("VELA_GetState", [&](AxisHandle a) {
                 return std::apply(VELA_GetState, std::tuple{a, driveName(), flag()});
             });
             break;
         case 63:
-            axisCall("VELA_RunFuncPDL", {0, 1, 6, 10, 24}, [&](AxisHandle a) {
+            axisCall("VELA_RunFuncPDL", [&](AxisHandle a) {
                 return std::apply(VELA_RunFuncPDL, std::tuple{a, driveName(), out(ints, 1, -7)});
             });
             break;
         case 64:
             axisCall(
-                "VELA_KillTask", {0, 1, 6, 10, 22, 26, 27, 28},
+                "VELA_KillTask",
                 [&](AxisHandle a) {
                     return std::apply(VELA_KillTask, std::tuple{a, in_.pick(kIndices), integer()});
                 },
                 true);
             break;
-        case 65:
-            axisCall("VELA_GetErrorData", {0, 1, 4, 6, 10, 22, 33},
-                     [&](AxisHandle a) { return VELA_GetErrorData(a, out(ints)); });
-            break;
+        case 65: axisCall("VELA_GetErrorData", [&](AxisHandle a) { return VELA_GetErrorData(a, out(ints)); }); break;
         case 66:
-            axisCall("VELA_IsTaskRunning", {0, 1, 6, 10, 22, 27}, [&](AxisHandle a) {
+            axisCall("VELA_IsTaskRunning", [&](AxisHandle a) {
                 return std::apply(VELA_IsTaskRunning, std::tuple{a, in_.pick(kIndices), flag()});
             });
             break;
-        case 67: expect("VELA_SetCallBackStates", VELA_SetCallBackStates(integer()), {0, 10}); break;
+        case 67: expect("VELA_SetCallBackStates", VELA_SetCallBackStates(integer())); break;
         case 68:
-            axisCall("VELA_GetErrorDataArray", {0, 1, 4, 6, 10, 22, 33},
-                     [&](AxisHandle a) { return VELA_GetErrorDataArray(a, out(words, 3)); });
+            axisCall("VELA_GetErrorDataArray", [&](AxisHandle a) { return VELA_GetErrorDataArray(a, out(words, 3)); });
             break;
-        case 69:
-            axisCall("VELA_IsDriveReady", {0, 1, 10, 22, 33},
-                     [&](AxisHandle a) { return VELA_IsDriveReady(a, flag()); });
-            break;
+        case 69: axisCall("VELA_IsDriveReady", [&](AxisHandle a) { return VELA_IsDriveReady(a, flag()); }); break;
         case 70: std::apply(VELA_SetComunicationPar, std::tuple{integer(), integer(), integer()}); break;
-        case 71:
-            axisCall("VELA_SendRAMtoFalsh", {0, 1, 10, 21, 22, 30, 100, 101},
-                     [&](AxisHandle a) { return VELA_SendRAMtoFalsh(a); });
-            break;
-        case 72:
-            axisCall("VELA_SendRAMtoFlash", {0, 1, 10, 21, 22, 30, 100, 101},
-                     [&](AxisHandle a) { return VELA_SendRAMtoFlash(a); });
-            break;
-        case 73: expect("VELA_Reconnect", VELA_Reconnect(in_.pick(kWaitMs)), {0, 10}); break;
+        case 71: axisCall("VELA_SendRAMtoFalsh", [&](AxisHandle a) { return VELA_SendRAMtoFalsh(a); }); break;
+        case 72: axisCall("VELA_SendRAMtoFlash", [&](AxisHandle a) { return VELA_SendRAMtoFlash(a); }); break;
+        case 73: expect("VELA_Reconnect", VELA_Reconnect(in_.pick(kWaitMs))); break;
         case 74:
-            axisCall("VELA_SetTriggerPositionArray", {0, 1, 4, 6, 10, 21, 30}, [&](AxisHandle a) {
+            axisCall("VELA_SetTriggerPositionArray", [&](AxisHandle a) {
                 return std::apply(VELA_SetTriggerPositionArray, std::tuple{a, in_.pick(kIndices), number()});
             });
             break;
         case 75:
-            axisCall("VELA_SetTriggerPositionStartIndex", {0, 1, 4, 6, 10, 21},
+            axisCall("VELA_SetTriggerPositionStartIndex",
                      [&](AxisHandle a) { return VELA_SetTriggerPositionStartIndex(a, in_.pick(kIndices)); });
             break;
         case 76:
-            axisCall("VELA_SetTriggerPositionEndIndex", {0, 1, 4, 6, 10, 21},
+            axisCall("VELA_SetTriggerPositionEndIndex",
                      [&](AxisHandle a) { return VELA_SetTriggerPositionEndIndex(a, in_.pick(kIndices)); });
             break;
         case 77:
-            axisCall("VELA_SetTriggerPositionStateArray", {0, 1, 4, 6, 10, 21, 30}, [&](AxisHandle a) {
+            axisCall("VELA_SetTriggerPositionStateArray", [&](AxisHandle a) {
                 return std::apply(VELA_SetTriggerPositionStateArray, std::tuple{a, in_.pick(kIndices), integer()});
             });
             break;
         case 78:
-            axisCall("VELA_GetVarArray", {0, 1, 6, 10, 20}, [&](AxisHandle a) {
+            axisCall("VELA_GetVarArray", [&](AxisHandle a) {
                 const int32_t count = in_.pick(kCounts);
                 const char* name = driveName();
                 double* values = out(doubles_, count > 0 ? static_cast<size_t>(count) : 1);
@@ -596,7 +537,7 @@ private:
             });
             break;
         case 79:
-            axisCall("VELA_SetVarArray", {0, 1, 6, 10, 21}, [&](AxisHandle a) {
+            axisCall("VELA_SetVarArray", [&](AxisHandle a) {
                 const int32_t count = in_.pick(kCounts);
                 const char* name = driveName();
                 double* values = out(doubles_, count > 0 ? static_cast<size_t>(count) : 1, number());
@@ -606,7 +547,7 @@ private:
             });
             break;
         case 80:
-            axisCall("VELA_GetErrorMessage", {0, 1, 4, 6, 10, 20, 22, 37}, [&](AxisHandle a) {
+            axisCall("VELA_GetErrorMessage", [&](AxisHandle a) {
                 char* text = out(texts, 256, 'Z');
                 const int32_t result = VELA_GetErrorMessage(a, text);
                 if (result == VELA_OK && std::memchr(text, '\0', 256) == nullptr)
@@ -624,14 +565,13 @@ private:
             // The caller clears a list before filling it again (its array is not freed by a fill).
             VELA_ClearNetworkAdapterInfo(&adapters_);
             const int32_t result = VELA_GetNetworkAdapterInfo(in_.flag() ? nullptr : &adapters_);
-            expect("VELA_GetNetworkAdapterInfo", result, {0, 6, 38});
+            expect("VELA_GetNetworkAdapterInfo", result);
             if (adapters_.entries == nullptr && adapters_.count != 0)
                 finding("VELA_GetNetworkAdapterInfo", "a count without entries");
             break;
         }
         case 83:
-            expect("VELA_ClearNetworkAdapterInfo", VELA_ClearNetworkAdapterInfo(in_.flag() ? nullptr : &adapters_),
-                   {0, 6});
+            expect("VELA_ClearNetworkAdapterInfo", VELA_ClearNetworkAdapterInfo(in_.flag() ? nullptr : &adapters_));
             break;
         // --- What happens to the network --------------------------------------
         case 84: velasim_fail_call_number(1 + in_.byte() % 200); break;

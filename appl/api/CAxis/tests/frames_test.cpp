@@ -1,15 +1,19 @@
 // The call frame of every export, as one table: what each answers for a null
 // handle, while not connected, for an axis that no connect bound, and for a null
 // pointer or bad argument in each of these situations. Nothing may reach the bus.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "export_results.h"
 #include "network_fixture.h"
 
 using vela::testing::CallRecorder;
@@ -240,6 +244,97 @@ std::set<std::string> headerNames() {
     for (std::sregex_iterator it(declarations.begin(), declarations.end(), declaration), end; it != end; ++it)
         names.insert((*it)[1]);
     return names;
+}
+
+// The codes each function's @return line in vela/axis.h names, by export; a line
+// "as VELA_Other()" takes the other's codes first. Exports whose @return names no
+// code (a handle, the connection state) have no entry.
+std::map<std::string, std::vector<int32_t>> headerReturnCodes() {
+    std::map<std::string, int32_t> numbers;
+#define VELA_RESULT(name, number, text) numbers[#name] = number;
+#include "vela/axis_result_list.h"
+#undef VELA_RESULT
+    std::ifstream in(VELA_AXIS_HEADER);
+    std::stringstream header;
+    header << in.rdbuf();
+    const std::string text = header.str();
+    const std::regex documented(R"(/\*\*((?:[^*]|\*(?!/))*)\*/\s*VELA_API\([^)]*\)\s+(VELA_\w+)\s*\()");
+    const std::regex asOther(R"(^\s*as (VELA_\w+)\(\))");
+    const std::regex code(R"(#(VELA_\w+))");
+    std::map<std::string, std::string> returnLines;
+    for (std::sregex_iterator it(text.begin(), text.end(), documented), end; it != end; ++it) {
+        const std::string comment = (*it)[1];
+        const size_t at = comment.find("@return");
+        if (at != std::string::npos)
+            returnLines[(*it)[2]] = comment.substr(at + std::strlen("@return"));
+    }
+    std::map<std::string, std::vector<int32_t>> codes;
+    std::function<std::vector<int32_t>(const std::string&)> resolve = [&](const std::string& name) {
+        const std::string& line = returnLines[name];
+        std::vector<int32_t> found;
+        std::smatch other;
+        if (std::regex_search(line, other, asOther))
+            found = resolve(other[1]);
+        for (std::sregex_iterator it(line.begin(), line.end(), code), end; it != end; ++it)
+            if (numbers.contains((*it)[1]) && std::find(found.begin(), found.end(), numbers[(*it)[1]]) == found.end())
+                found.push_back(numbers[(*it)[1]]);
+        return found;
+    };
+    for (const auto& [name, line] : returnLines)
+        if (std::vector<int32_t> found = resolve(name); !found.empty())
+            codes[name] = found;
+    return codes;
+}
+
+std::string codeList(std::span<const int32_t> codes) {
+    std::string list;
+    for (const int32_t code : codes)
+        list += (list.empty() ? "" : ", ") + std::to_string(code);
+    return "{" + list + "}";
+}
+
+bool documents(const std::string& exportName, int32_t answer) {
+    const std::span<const int32_t> codes = vela::exports::documentedResults(exportName);
+    return std::find(codes.begin(), codes.end(), answer) != codes.end();
+}
+
+// The header's @return lines are the table of documented codes, export by export,
+// code by code in the same order.
+TEST(ExportResults, TheHeaderListsEachExportsCodesAsTheTable) {
+    std::map<std::string, std::vector<int32_t>> table;
+    for (const vela::exports::ExportResults& row : vela::exports::kExportResults)
+        table[std::string(row.name)] = std::vector<int32_t>(row.codes.begin(), row.codes.end());
+    const std::map<std::string, std::vector<int32_t>> header = headerReturnCodes();
+    for (const auto& [name, codes] : header) {
+        const auto row = table.find(name);
+        if (row == table.end()) {
+            ADD_FAILURE() << name << " documents " << codeList(codes) << " but has no row in the table";
+            continue;
+        }
+        EXPECT_EQ(codeList(codes), codeList(row->second)) << name << ": the header's @return against the table";
+    }
+    for (const auto& [name, codes] : table)
+        EXPECT_TRUE(header.contains(name)) << name << " has a row in the table but no @return codes in the header";
+}
+
+// Every answer of the frame table is a code its export documents.
+TEST(ExportResults, EveryFrameAnswerIsDocumented) {
+    for (const FrameRow& row : perAxisRows()) {
+        const std::string name = std::string("VELA_") + row.name;
+        const Answers& answers = row.answers;
+        for (const int32_t answer : {answers.nullHandle, answers.notConnected})
+            EXPECT_TRUE(documents(name, answer)) << name << " answers " << answer;
+        if (row.bad) {
+            for (const int32_t answer : {answers.badNullHandle, answers.badNotConnected, answers.badConnected})
+                EXPECT_TRUE(documents(name, answer)) << name << " answers " << answer << " (bad argument)";
+        }
+    }
+    for (const GlobalRow& row : globalRows()) {
+        const std::string name = std::string("VELA_") + row.name;
+        if (!vela::exports::documentedResults(name).empty()) {
+            EXPECT_TRUE(documents(name, row.answer)) << name << " answers " << row.answer;
+        }
+    }
 }
 
 TEST_F(Frames, TheTablesHoldEveryExportOnce) {

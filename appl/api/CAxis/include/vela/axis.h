@@ -134,7 +134,8 @@ VELA_API(AxisHandle) VELA_CreateAxis(const char* name, int32_t unitType, int32_t
 VELA_API(void) VELA_DestroyAxis(AxisHandle axis);
 /** (3) Frame A. Writes all motion parameters at once (limits ignored on M3); every step is
  *  attempted whatever the others gave.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
+ *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t)
 VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double decKill, int32_t smoothTime,
                  double inPosWidth, double swLimitUpper, double swLimitLower);
