@@ -7,14 +7,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "drive_behaviours.h"
-#include "network.h"
 #include "slave.h"
-#include "vela/platform.h"
-#include "vela/sim.h"
 
 namespace vela::sim {
 namespace {
@@ -172,7 +168,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave, const DriveContext&) {
     const ModelSet model = modelOf(slave);
     if ((model & (kK5Family | M3)) == 0)
         return nullptr;
@@ -274,32 +270,3 @@ bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::s
 }
 
 }  // namespace vela::sim
-
-namespace {
-
-// Raises a fault or alarm on the slave at `position`, under the simulator's lock.
-int32_t raiseOnSlave(uint32_t position, const char* state, const char* logText, bool alarmsOnly) noexcept {
-    if (state == nullptr)
-        return -1;
-    try {
-        vela::sim::Simulator& sim = vela::sim::simulator();
-        std::lock_guard<std::mutex> lock(sim.mutex);
-        vela::sim::Slave* slave = sim.slaveAt(position);
-        if (slave == nullptr || (alarmsOnly && slave->model != "M3"))
-            return -1;
-        const std::optional<std::string> text = logText != nullptr ? std::optional<std::string>(logText) : std::nullopt;
-        return vela::sim::raiseFault(*slave, state, text, vela::platform::nowMs()) ? 0 : -1;
-    } catch (...) {
-        return -1;
-    }
-}
-
-}  // namespace
-
-VELA_SIM_API(int32_t) velasim_raise_fault(uint32_t slave, const char* state) {
-    return raiseOnSlave(slave, state, nullptr, false);
-}
-
-VELA_SIM_API(int32_t) velasim_raise_alarm(uint32_t slave, const char* alarm, const char* logText) {
-    return raiseOnSlave(slave, alarm, logText, true);
-}

@@ -79,7 +79,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave, const DriveContext&) {
     if (slave.model != "RUNE")
         return nullptr;
     return std::make_unique<ModuleOutputs>();

@@ -85,6 +85,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave) { return std::make_unique<Maintenance>(slave); }
+std::unique_ptr<DriveBehaviour> makeMaintenance(const Slave& slave, const DriveContext&) {
+    return std::make_unique<Maintenance>(slave);
+}
 
 }  // namespace vela::sim

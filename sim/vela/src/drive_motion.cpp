@@ -22,7 +22,6 @@
 #include "limit_switch.h"
 #include "drive_timing.h"
 #include "motion_profile.h"
-#include "network.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -106,8 +105,11 @@ struct Published {
 
 class Motion final : public DriveBehaviour {
 public:
-    explicit Motion(const Slave& slave)
-        : m3_(slave.model == "M3"), names_(m3_ ? kM3Variables : kK5Variables), profile_(slave.var(kEncoderPosition)) {
+    Motion(const Slave& slave, TraceSink& trace)
+        : trace_(trace),
+          m3_(slave.model == "M3"),
+          names_(m3_ ? kM3Variables : kK5Variables),
+          profile_(slave.var(kEncoderPosition)) {
         readSettings(slave);
         encoder_.last = slave.var(kEncoderPosition);
         reference_.last = slave.var(kReferencePosition);
@@ -204,8 +206,7 @@ private:
     // A change of the motion as one trace line, with what determines it from nowMs on.
     void trace(const Slave& slave, double nowMs, std::string action, std::optional<MoveLimits> limits = std::nullopt,
                bool held = false) {
-        CallLog& log = simulator().log;
-        if (!log.tracing())
+        if (!trace_.tracing())
             return;
         MotionProfile::Plan plan = profile_.planFrom(nowMs);
         MotionRecord record;
@@ -225,7 +226,7 @@ private:
         record.offset = offset_;
         record.held = held;
         record.phases = std::move(plan.phases);
-        log.addMotion(record);
+        trace_.addMotion(record);
     }
 
     double reported(double physical) const { return physical + offset_; }
@@ -426,6 +427,7 @@ private:
             slave.setState(kSwUpperReached, swUpper_.last);
     }
 
+    TraceSink& trace_;
     bool m3_;
     ModelVariables names_;
     MotionProfile profile_;
@@ -455,10 +457,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave, const DriveContext& context) {
     if (slave.model == "RUNE")
         return nullptr;  // an I/O module has no axis
-    return std::make_unique<Motion>(slave);
+    return std::make_unique<Motion>(slave, context.trace);
 }
 
 bool hitLimitSwitch(Slave& slave, LimitSide side, double nowMs) {

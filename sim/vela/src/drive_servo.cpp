@@ -153,7 +153,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave, const DriveContext&) {
     if (slave.model == "RUNE")
         return nullptr;  // an I/O module has no servo
     return std::make_unique<Servo>(slave);

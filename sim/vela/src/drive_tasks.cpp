@@ -127,7 +127,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave, const DriveContext&) {
     return std::make_unique<TaskSlots>(slave.model == "M3");
 }
 

@@ -177,7 +177,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave, const DriveContext&) {
     if (slave.model == "K5R")
         return std::make_unique<PositionTrigger>(slave, false);
     if (slave.model == "M3")

@@ -84,7 +84,8 @@ bool takeSlaveFailure(Slave& slave, std::string_view op, std::string_view name, 
 
 namespace {
 
-std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description, double nowMs) {
+std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescription& description, double nowMs,
+                                      const DriveContext& context) {
     auto devices = std::make_shared<Devices>();
     devices->events.start(nowMs);
     for (NetworkEvent& event : description.events)
@@ -104,7 +105,7 @@ std::shared_ptr<Devices> buildDevices(const std::string& path, NetworkDescriptio
         for (const auto& [name, value] : entry.states)
             slave->states.insert_or_assign(name, value);
         slave->failures = std::move(entry.failures);
-        slave->behaviours = makeBehaviours(*slave, driveBehaviours());
+        slave->behaviours = makeBehaviours(*slave, driveBehaviours(), context);
         devices->slaves.push_back(std::move(slave));
     }
     return devices;
@@ -147,13 +148,13 @@ BusHandle openNetwork(Simulator& sim, const std::string& path) {
                            sim.lastDevices->text == description.text;
     if (!unchanged) {
         try {
-            sim.lastDevices = buildDevices(path, description, platform::nowMs());
+            sim.lastDevices = buildDevices(path, description, platform::nowMs(), DriveContext{sim.traceSink});
         } catch (const std::exception& error) {
             // Half-built devices would connect in ways nobody wrote: none, as for a bad file.
             sim.lastDevices.reset();
             description = NetworkDescription{};
             description.error = cannotBuild(path, error);
-            sim.lastDevices = buildDevices(path, description, platform::nowMs());
+            sim.lastDevices = buildDevices(path, description, platform::nowMs(), DriveContext{sim.traceSink});
         }
     }
     sim.lastLoadError = description.error;

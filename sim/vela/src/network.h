@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "drive_behaviours.h"
 #include "network_events.h"
 #include "slave.h"
 #include "view/view_actions.h"
@@ -50,6 +51,17 @@ struct OperationFailure {
     int32_t remaining = -1;
 };
 
+// The call log as the drives' trace sink.
+class LogTraceSink final : public TraceSink {
+public:
+    explicit LogTraceSink(CallLog& log) : log_(log) {}
+    bool tracing() override { return log_.tracing(); }
+    void addMotion(const MotionRecord& motion) override { log_.addMotion(motion); }
+
+private:
+    CallLog& log_;
+};
+
 struct Simulator {
     std::mutex mutex;
     std::unique_ptr<Network> network;
@@ -65,6 +77,7 @@ struct Simulator {
     // The count BusGetAdapterCount reports instead of the real one, when set.
     std::optional<int32_t> reportedAdapterCount;
     CallLog log;
+    LogTraceSink traceSink{log};
     // What the live view asked for, applied at the next bus call (empty without a view).
     ViewActions viewActions;
 

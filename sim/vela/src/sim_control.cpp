@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
+#include "drive_faults.h"
 #include "network.h"
 #include "operations.h"
 #include "vela/platform.h"
@@ -46,11 +49,24 @@ void bringUpToDate(Slave& slave) {
 
 bool validCount(int32_t count) { return count == -1 || count > 0; }
 
+// Raises a fault or alarm on the slave at `position`; an alarm only on a drive with an alarm table.
+int32_t raiseOnSlave(uint32_t position, const char* state, const char* logText, bool alarmsOnly) {
+    if (state == nullptr)
+        return kFailed;
+    return withSlave(position, [&](Slave& slave) -> int32_t {
+        if (alarmsOnly && slave.model != "M3")
+            return kFailed;
+        const std::optional<std::string> text = logText != nullptr ? std::optional<std::string>(logText) : std::nullopt;
+        return raiseFault(slave, state, text, platform::nowMs()) ? 0 : kFailed;
+    });
+}
+
 }  // namespace
 }  // namespace vela::sim
 
 using vela::sim::guarded;
 using vela::sim::kFailed;
+using vela::sim::raiseOnSlave;
 using vela::sim::Simulator;
 using vela::sim::simulator;
 using vela::sim::Slave;
@@ -321,4 +337,12 @@ VELA_SIM_API(void) velasim_flush_trace(void) {
     Simulator& sim = simulator();
     std::lock_guard<std::mutex> lock(sim.mutex);
     sim.log.flushTrace();
+}
+
+VELA_SIM_API(int32_t) velasim_raise_fault(uint32_t slave, const char* state) {
+    return raiseOnSlave(slave, state, nullptr, false);
+}
+
+VELA_SIM_API(int32_t) velasim_raise_alarm(uint32_t slave, const char* alarm, const char* logText) {
+    return raiseOnSlave(slave, alarm, logText, true);
 }

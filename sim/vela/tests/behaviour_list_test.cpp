@@ -11,6 +11,19 @@
 namespace vela::sim {
 namespace {
 
+// The behaviours here trace nothing; the sink is only handed over.
+class NoTrace final : public TraceSink {
+public:
+    bool tracing() override { return false; }
+    void addMotion(const MotionRecord&) override {}
+};
+
+const DriveContext& context() {
+    static NoTrace trace;
+    static const DriveContext handed{trace};
+    return handed;
+}
+
 std::vector<std::string>& created() {
     static std::vector<std::string> names;
     return names;
@@ -21,10 +34,12 @@ public:
     explicit Named(std::string label) { created().push_back(std::move(label)); }
 };
 
-std::unique_ptr<DriveBehaviour> makeEarly(const Slave&) { return std::make_unique<Named>("early"); }
-std::unique_ptr<DriveBehaviour> makeLate(const Slave&) { return std::make_unique<Named>("late"); }
+std::unique_ptr<DriveBehaviour> makeEarly(const Slave&, const DriveContext&) {
+    return std::make_unique<Named>("early");
+}
+std::unique_ptr<DriveBehaviour> makeLate(const Slave&, const DriveContext&) { return std::make_unique<Named>("late"); }
 // Declines every model but M3.
-std::unique_ptr<DriveBehaviour> makeOnlyM3(const Slave& slave) {
+std::unique_ptr<DriveBehaviour> makeOnlyM3(const Slave& slave, const DriveContext&) {
     if (slave.model != "M3")
         return nullptr;
     return std::make_unique<Named>("m3");
@@ -35,12 +50,12 @@ TEST(BehaviourList, EachSlaveGetsFreshBehavioursInListOrder) {
     created().clear();
     Slave k5;
     k5.model = "K5";
-    EXPECT_EQ(makeBehaviours(k5, list).size(), 3u);
+    EXPECT_EQ(makeBehaviours(k5, list, context()).size(), 3u);
     EXPECT_EQ(created(), (std::vector<std::string>{"late", "early", "late"}));
     created().clear();
     Slave m3;
     m3.model = "M3";
-    const auto behaviours = makeBehaviours(m3, list);
+    const auto behaviours = makeBehaviours(m3, list, context());
     ASSERT_EQ(behaviours.size(), 4u);
     EXPECT_EQ(created(), (std::vector<std::string>{"late", "m3", "early", "late"}));
     // One object per entry, even where a factory appears twice.
@@ -50,7 +65,7 @@ TEST(BehaviourList, EachSlaveGetsFreshBehavioursInListOrder) {
 TEST(BehaviourList, AnEmptyListGivesNoBehaviours) {
     Slave k5;
     k5.model = "K5";
-    EXPECT_TRUE(makeBehaviours(k5, {}).empty());
+    EXPECT_TRUE(makeBehaviours(k5, {}, context()).empty());
 }
 
 TEST(SlaveStore, HelpersReadAndWriteTheFirstValue) {

@@ -6,7 +6,7 @@
 #include "process_state.h"
 
 namespace vela {
-CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
+CAxis* createAxis(ProcessState& state, const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
     if (name == nullptr || std::strlen(name) > identity::kMaxNameLength)
         return nullptr;
     const ModelRow* row = modelRow(model);
@@ -16,7 +16,6 @@ CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t roo
     if (axis == nullptr)
         return nullptr;
 
-    ProcessState& state = process();
     if (state.connectionState != kNotConnected) {
         // The binding of a connected network cannot take a new axis: it is out of
         // date until the next connect, and this axis stays unregistered.
@@ -40,11 +39,11 @@ CAxis* createAxis(const char* name, int32_t unitType, int32_t model, int32_t roo
     return axis;
 }
 
-void destroyAxis(CAxis* axis) {
+void destroyAxis(ProcessState& state, CAxis* axis) {
     if (axis == nullptr)
         return;
     // A later connect walks the registry: it must never reach a freed axis.
-    process().axisRegistry.erase(axis);
+    state.axisRegistry.erase(axis);
     delete axis;
 }
 

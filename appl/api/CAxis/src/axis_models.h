@@ -8,11 +8,11 @@
 
 namespace vela {
 
-#define VELA_ERROR_OPERATIONS                          \
-  int32_t GetErrorData(int32_t* bits) override;        \
-  int32_t GetErrorDataArray(uint32_t* words) override; \
-  int32_t GetErrorMessage(char* text) override;        \
-  int32_t IsError(VelaFlag* error) override;
+#define VELA_ERROR_OPERATIONS                                                 \
+  int32_t GetErrorData(const SlaveLink& link, int32_t* bits) override;        \
+  int32_t GetErrorDataArray(const SlaveLink& link, uint32_t* words) override; \
+  int32_t GetErrorMessage(const SlaveLink& link, char* text) override;        \
+  int32_t IsError(const SlaveLink& link, VelaFlag* error) override;
 
 // K5, K6, K5R: one drive state per fault.
 class CAxisFaultTable final : public CAxis {

@@ -25,66 +25,61 @@ public:
     virtual ~CAxis() = default;
 
     // --- Error reporting, per model (error_data.cpp) ---
-    virtual int32_t GetErrorData(int32_t* bits) = 0;
-    virtual int32_t GetErrorDataArray(uint32_t* words) = 0;
-    virtual int32_t GetErrorMessage(char* text) = 0;
-    virtual int32_t IsError(VelaFlag* error) = 0;
-
-    // --- Unit set-up and parameter read-back at connect (units.cpp) ---
-    int32_t InitUnits();
-    int32_t InitUnitsM3();
-    bool IsDualLoop();
-    int32_t LoadMotionParams();
-    int32_t LoadMotionParamsM3();
+    virtual int32_t GetErrorData(const SlaveLink& link, int32_t* bits) = 0;
+    virtual int32_t GetErrorDataArray(const SlaveLink& link, uint32_t* words) = 0;
+    virtual int32_t GetErrorMessage(const SlaveLink& link, char* text) = 0;
+    virtual int32_t IsError(const SlaveLink& link, VelaFlag* error) = 0;
 
     // --- Drive variables, states and tasks (drive_access.cpp) ---
-    int32_t SetVar(const char* variableName, double value);
-    int32_t GetVar(const char* variableName, double* value);
-    int32_t SetVarArray(const char* variableName, const double* values, int32_t count);
-    int32_t GetVarArray(const char* variableName, double* values, int32_t count);
-    int32_t SetState(const char* stateName, VelaFlag value);
+    int32_t SetVar(const SlaveLink& link, const char* variableName, double value);
+    int32_t GetVar(const SlaveLink& link, const char* variableName, double* value);
+    int32_t SetVarArray(const SlaveLink& link, const char* variableName, const double* values, int32_t count);
+    int32_t GetVarArray(const SlaveLink& link, const char* variableName, double* values, int32_t count);
+    int32_t SetState(const SlaveLink& link, const char* stateName, VelaFlag value);
     // Reads a state; on success sets *value to whether it is exactly 1 and returns 0.
-    int32_t GetState(const char* stateName, VelaFlag* value);
-    int32_t RunFuncPDL(const char* functionName, int32_t* task);
-    int32_t IsTaskRunning(int32_t task, VelaFlag* running);
-    int32_t KillTask(int32_t task, int32_t mode);
+    int32_t GetState(const SlaveLink& link, const char* stateName, VelaFlag* value);
+    int32_t RunFuncPDL(const SlaveLink& link, const char* functionName, int32_t* task);
+    int32_t IsTaskRunning(const SlaveLink& link, int32_t task, VelaFlag* running);
+    int32_t KillTask(const SlaveLink& link, int32_t task, int32_t mode);
 
     // --- Digital inputs and outputs (io_points.cpp) ---
-    int32_t GetInputStatus(int32_t input, VelaFlag* on);
-    int32_t GetOutputStatus(int32_t output, VelaFlag* on);
-    int32_t SetOutput(int32_t output);
-    int32_t ClearOutput(int32_t output);
-    int32_t ToggleOutput(int32_t output);
+    int32_t GetInputStatus(const SlaveLink& link, int32_t input, VelaFlag* on);
+    int32_t GetOutputStatus(const SlaveLink& link, int32_t output, VelaFlag* on);
+    int32_t SetOutput(const SlaveLink& link, int32_t output);
+    int32_t ClearOutput(const SlaveLink& link, int32_t output);
+    int32_t ToggleOutput(const SlaveLink& link, int32_t output);
 
     // --- Position trigger, K5R and M3 (trigger.cpp) ---
-    int32_t SetTriggerPosition(double start, double end, double interval);
-    int32_t SetTriggerInterval(double interval);
-    int32_t EnableTrigger(int32_t polarity, int32_t pulseWidth);
-    int32_t DisableTrigger();
-    int32_t SetTriggerPositionArray(int32_t index, double position);
-    int32_t SetTriggerPositionStartIndex(int32_t index);
-    int32_t SetTriggerPositionEndIndex(int32_t index);
-    int32_t SetTriggerPositionStateArray(int32_t index, int32_t state);
+    int32_t SetTriggerPosition(const SlaveLink& link, double start, double end, double interval);
+    int32_t SetTriggerInterval(const SlaveLink& link, double interval);
+    int32_t EnableTrigger(const SlaveLink& link, int32_t polarity, int32_t pulseWidth);
+    int32_t DisableTrigger(const SlaveLink& link);
+    int32_t SetTriggerPositionArray(const SlaveLink& link, int32_t index, double position);
+    int32_t SetTriggerPositionStartIndex(const SlaveLink& link, int32_t index);
+    int32_t SetTriggerPositionEndIndex(const SlaveLink& link, int32_t index);
+    int32_t SetTriggerPositionStateArray(const SlaveLink& link, int32_t index, int32_t state);
 
     // --- Motion parameters, commands, status and waits (motion_params.cpp, commands.cpp,
     //     status.cpp, waits.cpp). The export's frame has checked the connection. ---
     // Setters store the magnitude in the record before the drive write: 0 or 21.
-    int32_t SetVel(double velocity);
-    int32_t SetAcc(double acceleration);
-    int32_t SetDec(double deceleration);
-    int32_t SetDecKill(double decKill);
-    int32_t SetSmoothTime(int32_t milliseconds);
-    int32_t SetInPosWidth(double width);
-    int32_t SetSwLimitPos(double upper, double lower);
-    // M3: rewrites the three ramp times from the stored velocity and accelerations.
-    int32_t PushRampTimesM3();
+    int32_t SetVel(const SlaveLink& link, double velocity);
+    int32_t SetAcc(const SlaveLink& link, double acceleration);
+    int32_t SetDec(const SlaveLink& link, double deceleration);
+    int32_t SetDecKill(const SlaveLink& link, double decKill);
+    int32_t SetSmoothTime(const SlaveLink& link, int32_t milliseconds);
+    int32_t SetInPosWidth(const SlaveLink& link, double width);
+    int32_t SetSwLimitPos(const SlaveLink& link, double upper, double lower);
+    // Rewrites the three ramp rates from the stored velocity and accelerations
+    // (command sets whose ramps follow the velocity).
+    int32_t PushRampTimes(const SlaveLink& link);
     // What of a move's velocity, acceleration and deceleration (0: the stored one)
     // would give the drive a value beyond its 32-bit range, as the setters would
     // write it: "velocity", "acceleration", "deceleration", or nullptr when all fit.
     const char* MoveParameterBeyondDrive(double velocity, double acceleration, double deceleration) const;
-    int32_t SetSwLimitEnabled(bool enabled);
-    int32_t InitialAxis(double velocity, double acceleration, double deceleration, double decKill, int32_t smoothTime,
-                        double inPosWidth, double swLimitUpper, double swLimitLower);
+    int32_t SetSwLimitEnabled(const SlaveLink& link, bool enabled);
+    int32_t InitialAxis(const SlaveLink& link, double velocity, double acceleration, double deceleration,
+                        double decKill, int32_t smoothTime, double inPosWidth, double swLimitUpper,
+                        double swLimitLower);
     // Getters answer from the record; the drive is not read.
     int32_t GetVel(double* velocity) const;
     int32_t GetAcc(double* acceleration) const;
@@ -94,42 +89,38 @@ public:
     int32_t GetInPosWidth(double* width) const;
     int32_t GetSwLimitPos(double* upper, double* lower) const;
 
-    int32_t ServoOn();
-    int32_t ServoOff();
-    // Servo on or off through the inversion bit of the enable input (all models but M3).
-    int32_t SwitchEnableInput(bool on);
-    // M3: enables the drive and waits up to 3000 ms for "S_RDY".
-    int32_t EnableAndWaitReadyM3();
-    int32_t MoveAbsolute(double position, double velocity, double acceleration, double deceleration);
-    int32_t MoveRelative(double distance, double velocity, double acceleration, double deceleration);
+    int32_t ServoOn(const SlaveLink& link);
+    int32_t ServoOff(const SlaveLink& link);
+    int32_t MoveAbsolute(const SlaveLink& link, double position, double velocity, double acceleration,
+                         double deceleration);
+    int32_t MoveRelative(const SlaveLink& link, double distance, double velocity, double acceleration,
+                         double deceleration);
     // direction: +1 or -1; the sign of speed is ignored.
-    int32_t Jog(double speed, int direction);
-    int32_t StopMotion();
-    int32_t StartHome();
-    int32_t SetZero();
-    int32_t SendRAMtoFlash();
-    int32_t ResetDrive();
-    int32_t ClearError();
+    int32_t Jog(const SlaveLink& link, double speed, int direction);
+    int32_t StopMotion(const SlaveLink& link);
+    int32_t StartHome(const SlaveLink& link);
+    int32_t SetZero(const SlaveLink& link);
+    int32_t SendRAMtoFlash(const SlaveLink& link);
+    int32_t ResetDrive(const SlaveLink& link);
+    int32_t ClearError(const SlaveLink& link);
 
-    int32_t GetFeedbackPos(double* position);
-    int32_t GetFeedbackVel(double* velocity);
-    int32_t IsReady(VelaFlag* ready);
-    int32_t IsDriveReady(VelaFlag* ready);
-    int32_t IsHomed(VelaFlag* homed);
-    int32_t IsStopped(VelaFlag* stopped);
-    int32_t IsMoving(VelaFlag* moving);
+    int32_t GetFeedbackPos(const SlaveLink& link, double* position);
+    int32_t GetFeedbackVel(const SlaveLink& link, double* velocity);
+    int32_t IsReady(const SlaveLink& link, VelaFlag* ready);
+    int32_t IsDriveReady(const SlaveLink& link, VelaFlag* ready);
+    int32_t IsHomed(const SlaveLink& link, VelaFlag* homed);
+    int32_t IsStopped(const SlaveLink& link, VelaFlag* stopped);
+    int32_t IsMoving(const SlaveLink& link, VelaFlag* moving);
     int32_t IsSwLimitEn(VelaFlag* enabled) const;
-    int32_t IsHwLimit(VelaFlag* negative, VelaFlag* positive);
-    int32_t IsSwLimit(VelaFlag* lower, VelaFlag* upper);
+    int32_t IsHwLimit(const SlaveLink& link, VelaFlag* negative, VelaFlag* positive);
+    int32_t IsSwLimit(const SlaveLink& link, VelaFlag* lower, VelaFlag* upper);
 
-    int32_t WaitServoReady(uint32_t timeoutMs);
-    int32_t WaitHomeOver(uint32_t timeoutMs);
-    int32_t WaitMoveOver(uint32_t timeoutMs);
+    int32_t WaitServoReady(const SlaveLink& link, uint32_t timeoutMs);
+    int32_t WaitHomeOver(const SlaveLink& link, uint32_t timeoutMs);
+    int32_t WaitMoveOver(const SlaveLink& link, uint32_t timeoutMs);
 
     const ModelRow& row() const { return *modelRow_; }
-    // The way to this axis's slave on the open network (process_state.cpp).
-    SlaveLink link() const;
-    bool usesM3CommandSet() const { return modelRow_->commandSet == CommandSet::M3; }
+    const CommandSet& commands() const { return modelRow_->commands; }
     void setRow(const ModelRow& row) {
         modelRow_ = &row;
         model = row.model;

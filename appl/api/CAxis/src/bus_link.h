@@ -1,6 +1,7 @@
 // The library's one way to the bus: every one of the 26 operations of vela/bus.h
 // is called here and nowhere else. A NetworkLink holds the network's handle, a
-// SlaveLink the handle and one slave's index, so no operation spells them out.
+// SlaveLink the network and one slave's index, so no operation spells them out.
+// Whether a network is open is the NetworkLink's answer alone.
 // Results are the lower library's (0 = success).
 #pragma once
 
@@ -10,12 +11,13 @@
 
 namespace vela {
 
+class NetworkLink;
+
 class SlaveLink {
 public:
-    SlaveLink(BusHandle handle, uint32_t slave) : handle_(handle), slave_(slave) {}
+    SlaveLink(const NetworkLink& network, uint32_t slave);
 
-    // No network is open: the handle is 0. The one place that answers it.
-    bool hasNetwork() const { return handle_ != 0; }
+    bool hasNetwork() const;
     uint32_t slave() const { return slave_; }
 
     int32_t getVar(const char* name, double* value) const { return BusGetVar(name, value, slave_, handle_); }
@@ -63,9 +65,10 @@ public:
         return BusGetAdapterInfo(index, firstText, secondText, message);
     }
 
+    // No network is open: the handle is 0.
     bool hasNetwork() const { return handle_ != 0; }
     BusHandle handle() const { return handle_; }
-    SlaveLink slave(uint32_t slave) const { return {handle_, slave}; }
+    SlaveLink slave(uint32_t slave) const { return {*this, slave}; }
 
     int32_t selectAdapter(const void* adapter) const { return BusSelectAdapter(adapter, handle_); }
     int32_t start(int32_t comm1, int32_t comm2, int32_t comm3) const {
@@ -80,5 +83,8 @@ public:
 private:
     BusHandle handle_;
 };
+
+inline SlaveLink::SlaveLink(const NetworkLink& network, uint32_t slave) : handle_(network.handle()), slave_(slave) {}
+inline bool SlaveLink::hasNetwork() const { return NetworkLink(handle_).hasNetwork(); }
 
 }  // namespace vela

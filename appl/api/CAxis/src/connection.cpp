@@ -168,7 +168,7 @@ int32_t bindAxis(CAxis& axis, const NetworkLink& network, const std::string& reg
 
     axis.posScale = axis.posScaleInv = axis.velScale = axis.velScaleInv = 1.0;
     // A failed unit set-up leaves the factors it did not reach at 1.0; the axis stays bound.
-    const int32_t unitSetUp = axis.usesM3CommandSet() ? axis.InitUnitsM3() : axis.InitUnits();
+    const int32_t unitSetUp = axis.commands().setUpUnits(axis, link);
     logEvent([&] {
         std::string line = "connect: axis " + quoted(registeredName) + " bound to slave " + decimal(position) + " (" +
                            vela_model_name(axis.model) + ", motor type " + decimal(axis.motorType) + ")";
@@ -177,19 +177,14 @@ int32_t bindAxis(CAxis& axis, const NetworkLink& network, const std::string& reg
                     vela_result_name(unitSetUp) + ": " + vela_result_text(unitSetUp) + ")";
         return line;
     });
-    if (recordBinding) {
-        if (axis.usesM3CommandSet())
-            axis.LoadMotionParamsM3();
-        else
-            axis.LoadMotionParams();
-    }
+    if (recordBinding)
+        axis.commands().loadMotionParams(axis, link);
     return VELA_OK;
 }
 
 }  // namespace
 
-int32_t connectNetwork(const void* adapter, bool firstSetting) {
-    ProcessState& state = process();
+int32_t connectNetwork(ProcessState& state, const void* adapter, bool firstSetting) {
     const std::array<int32_t, 3> comm = state.commParams;
     const RootPlace place = rootPlace(state.rootFolderChoice);
 
@@ -252,8 +247,7 @@ int32_t connectNetwork(const void* adapter, bool firstSetting) {
     return VELA_OK;
 }
 
-int32_t disconnectNetwork() {
-    ProcessState& state = process();
+int32_t disconnectNetwork(ProcessState& state) {
     const NetworkLink network(state.networkHandle);
     if (!network.hasNetwork())
         return VELA_OK;
@@ -265,8 +259,8 @@ int32_t disconnectNetwork() {
     return VELA_OK;
 }
 
-int32_t reconnectNetwork(int32_t waitMs) {
-    const NetworkLink network(process().networkHandle);
+int32_t reconnectNetwork(const ProcessState& state, int32_t waitMs) {
+    const NetworkLink network(state.networkHandle);
     if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     network.reconnect();
@@ -275,8 +269,8 @@ int32_t reconnectNetwork(int32_t waitMs) {
     return network.checkLink() != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
 }
 
-int32_t slaveAmount(int32_t* count) {
-    *count = process().slaveCount;
+int32_t slaveAmount(const ProcessState& state, int32_t* count) {
+    *count = state.slaveCount;
     return VELA_OK;
 }
 
@@ -290,16 +284,16 @@ int32_t axisNameOf(const CAxis& axis, char* name) {
     return VELA_OK;
 }
 
-int32_t setCallbackStates(int32_t states) {
-    const NetworkLink network(process().networkHandle);
+int32_t setCallbackStates(const ProcessState& state, int32_t states) {
+    const NetworkLink network(state.networkHandle);
     if (!network.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     network.setCallbackStates(int64_t{states});
     return VELA_OK;
 }
 
-void setCommunicationParams(int32_t first, int32_t second, int32_t third) {
-    process().commParams = {first, second, third};
+void setCommunicationParams(ProcessState& state, int32_t first, int32_t second, int32_t third) {
+    state.commParams = {first, second, third};
 }
 
 int32_t fillAdapterList(NetworkAdapterList* list) {

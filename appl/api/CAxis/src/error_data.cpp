@@ -10,7 +10,6 @@
 
 #include "axis_models.h"
 #include "drive_values.h"
-#include "process_state.h"
 
 namespace vela {
 namespace {
@@ -133,20 +132,17 @@ constexpr std::array<const char*, 77> kAlarmTable{{
 constexpr int kNothingFound = -1;
 
 // Walks state names in order and stops at the first one that is on. Entries the
-// drive does not have (601) are skipped; any other failed read, or a connection
-// that went during the walk, gives 22. `found` receives the position of the state
-// that is on, or kNothingFound.
+// drive does not have (601) are skipped; any other failed read gives 22. `found`
+// receives the position of the state that is on, or kNothingFound.
 template <typename Table, typename Listed>
-int32_t walkStates(const CAxis& axis, const Table& table, Listed listed, VelaFlag* on, int* found) {
+int32_t walkStates(const SlaveLink& link, const Table& table, Listed listed, VelaFlag* on, int* found) {
     *found = kNothingFound;
     for (size_t position = 0; position < table.size(); ++position) {
         if (!listed(position))
             continue;
-        if (!isConnected())
-            return VELA_ERR_STATE_READ;
         *on = 0;
         int32_t value = 0;
-        const int32_t result = axis.link().getState(table[position], &value);
+        const int32_t result = link.getState(table[position], &value);
         if (result == BUS_STATE_UNKNOWN)
             continue;
         if (result != 0)
@@ -165,14 +161,14 @@ int32_t walkStates(const CAxis& axis, const Table& table, Listed listed, VelaFla
 
 // The fault walk over the bits of the axis's row. When recording, the fault found becomes
 // the axis's last error (bit and state name) for the error-code lookup.
-int32_t faultWalk(CAxis& axis, VelaFlag* on, bool record) {
+int32_t faultWalk(CAxis& axis, const SlaveLink& link, VelaFlag* on, bool record) {
     *on = 0;
-    if (!isBound(axis))
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     int found = kNothingFound;
     const uint32_t checked = axis.row().faultBits;
     const int32_t result = walkStates(
-        axis, kFaultTable, [checked](size_t bit) { return (checked >> bit & 1u) != 0; }, on, &found);
+        link, kFaultTable, [checked](size_t bit) { return (checked >> bit & 1u) != 0; }, on, &found);
     if (result != VELA_OK || found == kNothingFound || !record)
         return result;
     axis.lastErrorBit = static_cast<int32_t>(uint32_t{1} << found);
@@ -181,35 +177,34 @@ int32_t faultWalk(CAxis& axis, VelaFlag* on, bool record) {
     return VELA_OK;
 }
 
-int32_t faultIsError(CAxis& axis, VelaFlag* error) {
+int32_t faultIsError(CAxis& axis, const SlaveLink& link, VelaFlag* error) {
     if (error == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
-    return faultWalk(axis, error, false);
+    return faultWalk(axis, link, error, false);
 }
 
-int32_t faultErrorData(CAxis& axis, int32_t* bits) {
+int32_t faultErrorData(CAxis& axis, const SlaveLink& link, int32_t* bits) {
     if (bits == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     *bits = 0;
     VelaFlag on = 0;
-    const int32_t result = faultWalk(axis, &on, true);
+    const int32_t result = faultWalk(axis, link, &on, true);
     if (result == VELA_OK && on == 1)
         *bits = axis.lastErrorBit;
     return result;
 }
 
-int32_t faultMessage(CAxis& axis, char* text) {
-    if (!isBound(axis) || !axis.link().hasNetwork())
+int32_t faultMessage(CAxis& axis, const SlaveLink& link, char* text) {
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
-    const int32_t result = faultWalk(axis, &on, true);
+    const int32_t result = faultWalk(axis, link, &on, true);
     if (result != VELA_OK)
         return result;
     if (on != 1) {
         text[0] = '\0';
         return VELA_OK;
     }
-    const SlaveLink link = axis.link();
     const uint32_t code = link.errorCode(axis.lastErrorName);
     if (link.errorText(code, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
@@ -235,30 +230,32 @@ int32_t truncatedEntry(double value) {
 
 // --- Fault-table models: fault walk; the error-data array is an M3 operation ---
 
-int32_t CAxisFaultTable::GetErrorData(int32_t* bits) { return faultErrorData(*this, bits); }
-int32_t CAxisFaultTable::GetErrorDataArray(uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
-int32_t CAxisFaultTable::GetErrorMessage(char* text) { return faultMessage(*this, text); }
-int32_t CAxisFaultTable::IsError(VelaFlag* error) { return faultIsError(*this, error); }
+int32_t CAxisFaultTable::GetErrorData(const SlaveLink& link, int32_t* bits) {
+    return faultErrorData(*this, link, bits);
+}
+int32_t CAxisFaultTable::GetErrorDataArray(const SlaveLink&, uint32_t*) { return VELA_ERR_NOT_AVAILABLE; }
+int32_t CAxisFaultTable::GetErrorMessage(const SlaveLink& link, char* text) { return faultMessage(*this, link, text); }
+int32_t CAxisFaultTable::IsError(const SlaveLink& link, VelaFlag* error) { return faultIsError(*this, link, error); }
 
 // --- RUNE: an I/O module reports no errors ---
 
-int32_t CAxisNoErrorReporting::GetErrorData(int32_t*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisNoErrorReporting::GetErrorDataArray(uint32_t*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisNoErrorReporting::GetErrorMessage(char*) { return VELA_ERR_WRONG_MODEL; }
-int32_t CAxisNoErrorReporting::IsError(VelaFlag*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorData(const SlaveLink&, int32_t*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorDataArray(const SlaveLink&, uint32_t*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::GetErrorMessage(const SlaveLink&, char*) { return VELA_ERR_WRONG_MODEL; }
+int32_t CAxisNoErrorReporting::IsError(const SlaveLink&, VelaFlag*) { return VELA_ERR_WRONG_MODEL; }
 
 // --- M3: one alarm state, an alarm table and the alarm log ---
 
-int32_t CAxisAlarmTable::GetErrorData(int32_t*) { return VELA_ERR_NOT_AVAILABLE; }
+int32_t CAxisAlarmTable::GetErrorData(const SlaveLink&, int32_t*) { return VELA_ERR_NOT_AVAILABLE; }
 
-int32_t CAxisAlarmTable::IsError(VelaFlag* error) {
+int32_t CAxisAlarmTable::IsError(const SlaveLink& link, VelaFlag* error) {
     if (error == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     *error = 0;
-    if (!isBound(*this))
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     int32_t value = 0;
-    if (link().getState("ALM", &value) != 0)
+    if (link.getState("ALM", &value) != 0)
         return VELA_ERR_STATE_READ;
     *error = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -266,16 +263,16 @@ int32_t CAxisAlarmTable::IsError(VelaFlag* error) {
 
 // The alarm set accumulates over the object's life: every alarm reported before
 // stays set, so the caller sees the history together with the current alarm.
-int32_t CAxisAlarmTable::GetErrorDataArray(uint32_t* words) {
+int32_t CAxisAlarmTable::GetErrorDataArray(const SlaveLink& link, uint32_t* words) {
     if (words == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
     words[0] = words[1] = words[2] = 0;
-    if (!isBound(*this))
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     int found = kNothingFound;
     const int32_t result = walkStates(
-        *this, kAlarmTable, [](size_t) { return true; }, &on, &found);
+        link, kAlarmTable, [](size_t) { return true; }, &on, &found);
     if (result != VELA_OK || found == kNothingFound)
         return result;
     alarmBits[static_cast<size_t>(found / 32)] |= uint32_t{1} << (found % 32);
@@ -284,24 +281,22 @@ int32_t CAxisAlarmTable::GetErrorDataArray(uint32_t* words) {
     return VELA_OK;
 }
 
-int32_t CAxisAlarmTable::GetErrorMessage(char* text) {
-    if (!isBound(*this) || !link().hasNetwork())
+int32_t CAxisAlarmTable::GetErrorMessage(const SlaveLink& link, char* text) {
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
-    const int32_t result = IsError(&alarm);
+    const int32_t result = IsError(link, &alarm);
     if (result != VELA_OK)
         return result;
     if (alarm != 1) {
         text[0] = '\0';
         return VELA_OK;
     }
-    if (!isConnected())
-        return VELA_ERR_NOT_CONNECTED;
     double lastEntry = 0.0;
-    if (link().getVar("X_log_last_num", &lastEntry) != 0)
+    if (link.getVar("X_log_last_num", &lastEntry) != 0)
         return VELA_ERR_VAR_READ;
     const int32_t entry = truncatedEntry(std::trunc(lastEntry) + kAlarmLogOffset);
-    if (link().alarmLogText(entry, text) != 0)
+    if (link.alarmLogText(entry, text) != 0)
         return VELA_ERR_TEXT_UNAVAILABLE;
     return VELA_OK;
 }

@@ -7,61 +7,61 @@ using namespace vela;
 VELA_API(int32_t) VELA_ServoOn(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ServoOn();
+    return fromHandle(axis)->ServoOn(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_ServoOff(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ServoOff();
+    return fromHandle(axis)->ServoOff(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec) {
     if (const int32_t refused = frameABFinite(axis, position, vel, acc, dec))
         return refused;
-    return fromHandle(axis)->MoveAbsolute(position, vel, acc, dec);
+    return fromHandle(axis)->MoveAbsolute(linkOf(axis), position, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec) {
     if (const int32_t refused = frameABFinite(axis, distance, vel, acc, dec))
         return refused;
-    return fromHandle(axis)->MoveRelative(distance, vel, acc, dec);
+    return fromHandle(axis)->MoveRelative(linkOf(axis), distance, vel, acc, dec);
 }
 
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel) {
     if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
-    return fromHandle(axis)->Jog(vel, +1);
+    return fromHandle(axis)->Jog(linkOf(axis), vel, +1);
 }
 
 VELA_API(int32_t) VELA_JogNegative(AxisHandle axis, double vel) {
     if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
-    return fromHandle(axis)->Jog(vel, -1);
+    return fromHandle(axis)->Jog(linkOf(axis), vel, -1);
 }
 
 VELA_API(int32_t) VELA_StopMotion(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->StopMotion();
+    return fromHandle(axis)->StopMotion(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_StartHome(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->StartHome();
+    return fromHandle(axis)->StartHome(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_SetZero(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetZero();
+    return fromHandle(axis)->SetZero(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_SendRAMtoFlash(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SendRAMtoFlash();
+    return fromHandle(axis)->SendRAMtoFlash(linkOf(axis));
 }
 
 // The historical misspelling: the very same function under a second name.
@@ -70,11 +70,11 @@ VELA_API(int32_t) VELA_SendRAMtoFalsh(AxisHandle axis) __attribute__((alias("VEL
 VELA_API(int32_t) VELA_ResetDrive(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ResetDrive();
+    return fromHandle(axis)->ResetDrive(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_ClearError(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ClearError();
+    return fromHandle(axis)->ClearError(linkOf(axis));
 }

@@ -1,5 +1,6 @@
 // Exported functions of axis creation and the connection: frame F for the
-// functions without a handle, B for the two queries of an axis (frame.h).
+// functions without a handle, B for the two queries of an axis (frame.h). Each
+// hands its operation the library's state.
 #include "axis_lifecycle.h"
 #include "connection.h"
 #include "frame.h"
@@ -9,24 +10,24 @@
 using namespace vela;
 
 VELA_API(AxisHandle) VELA_CreateAxis(const char* name, int32_t unitType, int32_t model, int32_t rootFolder) {
-    return toHandle(createAxis(name, unitType, model, rootFolder));
+    return toHandle(createAxis(process(), name, unitType, model, rootFolder));
 }
 
-VELA_API(void) VELA_DestroyAxis(AxisHandle axis) { destroyAxis(fromHandle(axis)); }
+VELA_API(void) VELA_DestroyAxis(AxisHandle axis) { destroyAxis(process(), fromHandle(axis)); }
 
 VELA_API(int32_t) VELA_ConnectLumabus(VelaFlag firstSetting) {
-    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(nullptr, firstSetting != 0); });
+    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(process(), nullptr, firstSetting != 0); });
 }
 
 VELA_API(int32_t) VELA_ConnectLumabusByNetworkAdapter(const void* adapter) {
     if (adapter == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
-    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(adapter, false); });
+    return withoutExceptions(VELA_ERR_NO_SLAVES, [&] { return connectNetwork(process(), adapter, false); });
 }
 
-VELA_API(int32_t) VELA_Disconnect(void) { return disconnectNetwork(); }
+VELA_API(int32_t) VELA_Disconnect(void) { return disconnectNetwork(process()); }
 
-VELA_API(int32_t) VELA_Reconnect(int32_t waitMs) { return reconnectNetwork(waitMs); }
+VELA_API(int32_t) VELA_Reconnect(int32_t waitMs) { return reconnectNetwork(process(), waitMs); }
 
 // Frame F: the connection first, then the pointer, as the per-axis frames check.
 VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count) {
@@ -34,7 +35,7 @@ VELA_API(int32_t) VELA_GetSlaveAmount(int32_t* count) {
         return VELA_ERR_NOT_CONNECTED;
     if (count == nullptr)
         return VELA_ERR_BAD_ARGUMENT;
-    return slaveAmount(count);
+    return slaveAmount(process(), count);
 }
 
 VELA_API(int32_t) VELA_GetComSuccess(int32_t* state) {
@@ -45,10 +46,10 @@ VELA_API(int32_t) VELA_GetComSuccess(int32_t* state) {
 }
 
 VELA_API(void) VELA_SetComunicationPar(int32_t first, int32_t second, int32_t third) {
-    setCommunicationParams(first, second, third);
+    setCommunicationParams(process(), first, second, third);
 }
 
-VELA_API(int32_t) VELA_SetCallBackStates(int32_t states) { return setCallbackStates(states); }
+VELA_API(int32_t) VELA_SetCallBackStates(int32_t states) { return setCallbackStates(process(), states); }
 
 VELA_API(int32_t) VELA_GetNetworkAdapterInfo(NetworkAdapterList* list) {
     if (list == nullptr)

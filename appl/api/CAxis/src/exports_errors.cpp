@@ -8,19 +8,19 @@ using namespace vela;
 VELA_API(int32_t) VELA_IsError(AxisHandle axis, VelaFlag* error) {
     if (const int32_t refused = frameE(axis))
         return refused;
-    return fromHandle(axis)->IsError(error);
+    return fromHandle(axis)->IsError(linkOf(axis), error);
 }
 
 VELA_API(int32_t) VELA_GetErrorData(AxisHandle axis, int32_t* bits) {
     if (const int32_t refused = frameE(axis))
         return refused;
-    return fromHandle(axis)->GetErrorData(bits);
+    return fromHandle(axis)->GetErrorData(linkOf(axis), bits);
 }
 
 VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words) {
     if (const int32_t refused = frameE(axis))
         return refused;
-    return fromHandle(axis)->GetErrorDataArray(words);
+    return fromHandle(axis)->GetErrorDataArray(linkOf(axis), words);
 }
 
 // The text buffer is checked before the model's slot: a null buffer is refused
@@ -28,5 +28,5 @@ VELA_API(int32_t) VELA_GetErrorDataArray(AxisHandle axis, uint32_t* words) {
 VELA_API(int32_t) VELA_GetErrorMessage(AxisHandle axis, char* text) {
     if (const int32_t refused = frameE(axis, text))
         return refused;
-    return fromHandle(axis)->GetErrorMessage(text);
+    return fromHandle(axis)->GetErrorMessage(linkOf(axis), text);
 }

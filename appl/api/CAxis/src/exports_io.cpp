@@ -7,29 +7,29 @@ using namespace vela;
 VELA_API(int32_t) VELA_GetInputStatus(AxisHandle axis, int32_t input, VelaFlag* on) {
     if (const int32_t refused = frameAB(axis, on))
         return refused;
-    return fromHandle(axis)->GetInputStatus(input, on);
+    return fromHandle(axis)->GetInputStatus(linkOf(axis), input, on);
 }
 
 VELA_API(int32_t) VELA_GetOutputStatus(AxisHandle axis, int32_t output, VelaFlag* on) {
     if (const int32_t refused = frameAB(axis, on))
         return refused;
-    return fromHandle(axis)->GetOutputStatus(output, on);
+    return fromHandle(axis)->GetOutputStatus(linkOf(axis), output, on);
 }
 
 VELA_API(int32_t) VELA_SetOutput(AxisHandle axis, int32_t output) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetOutput(output);
+    return fromHandle(axis)->SetOutput(linkOf(axis), output);
 }
 
 VELA_API(int32_t) VELA_ClearOutput(AxisHandle axis, int32_t output) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ClearOutput(output);
+    return fromHandle(axis)->ClearOutput(linkOf(axis), output);
 }
 
 VELA_API(int32_t) VELA_ToggleOutput(AxisHandle axis, int32_t output) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->ToggleOutput(output);
+    return fromHandle(axis)->ToggleOutput(linkOf(axis), output);
 }

@@ -10,7 +10,8 @@ VELA_InitialAxis(AxisHandle axis, double vel, double acc, double dec, double dec
                  double inPosWidth, double swLimitUpper, double swLimitLower) {
     if (const int32_t refused = frameABFinite(axis, vel, acc, dec, decKill, inPosWidth, swLimitUpper, swLimitLower))
         return refused;
-    return fromHandle(axis)->InitialAxis(vel, acc, dec, decKill, smoothTime, inPosWidth, swLimitUpper, swLimitLower);
+    return fromHandle(axis)->InitialAxis(linkOf(axis), vel, acc, dec, decKill, smoothTime, inPosWidth, swLimitUpper,
+                                         swLimitLower);
 }
 
 VELA_API(int32_t) VELA_GetVel(AxisHandle axis, double* vel) {
@@ -58,53 +59,53 @@ VELA_API(int32_t) VELA_GetSwLimitPos(AxisHandle axis, double* upper, double* low
 VELA_API(int32_t) VELA_SetVel(AxisHandle axis, double vel) {
     if (const int32_t refused = frameABFinite(axis, vel))
         return refused;
-    return fromHandle(axis)->SetVel(vel);
+    return fromHandle(axis)->SetVel(linkOf(axis), vel);
 }
 
 VELA_API(int32_t) VELA_SetAcc(AxisHandle axis, double acc) {
     if (const int32_t refused = frameABFinite(axis, acc))
         return refused;
-    return fromHandle(axis)->SetAcc(acc);
+    return fromHandle(axis)->SetAcc(linkOf(axis), acc);
 }
 
 VELA_API(int32_t) VELA_SetDec(AxisHandle axis, double dec) {
     if (const int32_t refused = frameABFinite(axis, dec))
         return refused;
-    return fromHandle(axis)->SetDec(dec);
+    return fromHandle(axis)->SetDec(linkOf(axis), dec);
 }
 
 VELA_API(int32_t) VELA_SetDecKill(AxisHandle axis, double decKill) {
     if (const int32_t refused = frameABFinite(axis, decKill))
         return refused;
-    return fromHandle(axis)->SetDecKill(decKill);
+    return fromHandle(axis)->SetDecKill(linkOf(axis), decKill);
 }
 
 VELA_API(int32_t) VELA_SetSmoothTime(AxisHandle axis, int32_t smoothTime) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetSmoothTime(smoothTime);
+    return fromHandle(axis)->SetSmoothTime(linkOf(axis), smoothTime);
 }
 
 VELA_API(int32_t) VELA_SetInPosWidth(AxisHandle axis, double width) {
     if (const int32_t refused = frameABFinite(axis, width))
         return refused;
-    return fromHandle(axis)->SetInPosWidth(width);
+    return fromHandle(axis)->SetInPosWidth(linkOf(axis), width);
 }
 
 VELA_API(int32_t) VELA_SetSwLimitPos(AxisHandle axis, double upper, double lower) {
     if (const int32_t refused = frameABFinite(axis, upper, lower))
         return refused;
-    return fromHandle(axis)->SetSwLimitPos(upper, lower);
+    return fromHandle(axis)->SetSwLimitPos(linkOf(axis), upper, lower);
 }
 
 VELA_API(int32_t) VELA_EnableSwLimit(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetSwLimitEnabled(true);
+    return fromHandle(axis)->SetSwLimitEnabled(linkOf(axis), true);
 }
 
 VELA_API(int32_t) VELA_DisableSwLimit(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetSwLimitEnabled(false);
+    return fromHandle(axis)->SetSwLimitEnabled(linkOf(axis), false);
 }

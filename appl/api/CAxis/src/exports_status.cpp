@@ -9,43 +9,43 @@ using namespace vela;
 VELA_API(int32_t) VELA_GetFeedbackPos(AxisHandle axis, double* pos) {
     if (const int32_t refused = frameAB(axis, pos))
         return refused;
-    return fromHandle(axis)->GetFeedbackPos(pos);
+    return fromHandle(axis)->GetFeedbackPos(linkOf(axis), pos);
 }
 
 VELA_API(int32_t) VELA_GetFeedbackVel(AxisHandle axis, double* vel) {
     if (const int32_t refused = frameAB(axis, vel))
         return refused;
-    return fromHandle(axis)->GetFeedbackVel(vel);
+    return fromHandle(axis)->GetFeedbackVel(linkOf(axis), vel);
 }
 
 VELA_API(int32_t) VELA_IsReady(AxisHandle axis, VelaFlag* ready) {
     if (const int32_t refused = frameAB(axis, ready))
         return refused;
-    return fromHandle(axis)->IsReady(ready);
+    return fromHandle(axis)->IsReady(linkOf(axis), ready);
 }
 
 VELA_API(int32_t) VELA_IsDriveReady(AxisHandle axis, VelaFlag* ready) {
     if (const int32_t refused = frameAB(axis, ready))
         return refused;
-    return fromHandle(axis)->IsDriveReady(ready);
+    return fromHandle(axis)->IsDriveReady(linkOf(axis), ready);
 }
 
 VELA_API(int32_t) VELA_IsHomed(AxisHandle axis, VelaFlag* homed) {
     if (const int32_t refused = frameAB(axis, homed))
         return refused;
-    return fromHandle(axis)->IsHomed(homed);
+    return fromHandle(axis)->IsHomed(linkOf(axis), homed);
 }
 
 VELA_API(int32_t) VELA_IsStopped(AxisHandle axis, VelaFlag* stopped) {
     if (const int32_t refused = frameD(stopped != nullptr, axis))
         return refused;
-    return fromHandle(axis)->IsStopped(stopped);
+    return fromHandle(axis)->IsStopped(linkOf(axis), stopped);
 }
 
 VELA_API(int32_t) VELA_IsMoving(AxisHandle axis, VelaFlag* moving) {
     if (const int32_t refused = frameAB(axis, moving))
         return refused;
-    return fromHandle(axis)->IsMoving(moving);
+    return fromHandle(axis)->IsMoving(linkOf(axis), moving);
 }
 
 VELA_API(int32_t) VELA_IsSwLimitEn(AxisHandle axis, VelaFlag* enabled) {
@@ -57,29 +57,29 @@ VELA_API(int32_t) VELA_IsSwLimitEn(AxisHandle axis, VelaFlag* enabled) {
 VELA_API(int32_t) VELA_IsHwLimit(AxisHandle axis, VelaFlag* negative, VelaFlag* positive) {
     if (const int32_t refused = frameAB(axis, negative, positive))
         return refused;
-    return fromHandle(axis)->IsHwLimit(negative, positive);
+    return fromHandle(axis)->IsHwLimit(linkOf(axis), negative, positive);
 }
 
 VELA_API(int32_t) VELA_IsSwLimit(AxisHandle axis, VelaFlag* lower, VelaFlag* upper) {
     if (const int32_t refused = frameAB(axis, lower, upper))
         return refused;
-    return fromHandle(axis)->IsSwLimit(lower, upper);
+    return fromHandle(axis)->IsSwLimit(linkOf(axis), lower, upper);
 }
 
 VELA_API(int32_t) VELA_WaitServoReady(AxisHandle axis, uint32_t timeoutMs) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->WaitServoReady(timeoutMs);
+    return fromHandle(axis)->WaitServoReady(linkOf(axis), timeoutMs);
 }
 
 VELA_API(int32_t) VELA_WaitHomeOver(AxisHandle axis, uint32_t timeoutMs) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->WaitHomeOver(timeoutMs);
+    return fromHandle(axis)->WaitHomeOver(linkOf(axis), timeoutMs);
 }
 
 VELA_API(int32_t) VELA_WaitMoveOver(AxisHandle axis, uint32_t timeoutMs) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->WaitMoveOver(timeoutMs);
+    return fromHandle(axis)->WaitMoveOver(linkOf(axis), timeoutMs);
 }

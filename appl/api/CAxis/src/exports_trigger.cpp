@@ -8,47 +8,47 @@ using namespace vela;
 VELA_API(int32_t) VELA_SetTriggerPosition(AxisHandle axis, double start, double end, double interval) {
     if (const int32_t refused = frameABFinite(axis, start, end, interval))
         return refused;
-    return fromHandle(axis)->SetTriggerPosition(start, end, interval);
+    return fromHandle(axis)->SetTriggerPosition(linkOf(axis), start, end, interval);
 }
 
 VELA_API(int32_t) VELA_SetTriggerInterval(AxisHandle axis, double interval) {
     if (const int32_t refused = frameABFinite(axis, interval))
         return refused;
-    return fromHandle(axis)->SetTriggerInterval(interval);
+    return fromHandle(axis)->SetTriggerInterval(linkOf(axis), interval);
 }
 
 VELA_API(int32_t) VELA_EnableTrigger(AxisHandle axis, int32_t polarity, int32_t pulseWidth) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->EnableTrigger(polarity, pulseWidth);
+    return fromHandle(axis)->EnableTrigger(linkOf(axis), polarity, pulseWidth);
 }
 
 VELA_API(int32_t) VELA_DisableTrigger(AxisHandle axis) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->DisableTrigger();
+    return fromHandle(axis)->DisableTrigger(linkOf(axis));
 }
 
 VELA_API(int32_t) VELA_SetTriggerPositionArray(AxisHandle axis, int32_t index, double position) {
     if (const int32_t refused = frameABFinite(axis, position))
         return refused;
-    return fromHandle(axis)->SetTriggerPositionArray(index, position);
+    return fromHandle(axis)->SetTriggerPositionArray(linkOf(axis), index, position);
 }
 
 VELA_API(int32_t) VELA_SetTriggerPositionStartIndex(AxisHandle axis, int32_t index) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetTriggerPositionStartIndex(index);
+    return fromHandle(axis)->SetTriggerPositionStartIndex(linkOf(axis), index);
 }
 
 VELA_API(int32_t) VELA_SetTriggerPositionEndIndex(AxisHandle axis, int32_t index) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetTriggerPositionEndIndex(index);
+    return fromHandle(axis)->SetTriggerPositionEndIndex(linkOf(axis), index);
 }
 
 VELA_API(int32_t) VELA_SetTriggerPositionStateArray(AxisHandle axis, int32_t index, int32_t state) {
     if (const int32_t refused = frameAB(axis))
         return refused;
-    return fromHandle(axis)->SetTriggerPositionStateArray(index, state);
+    return fromHandle(axis)->SetTriggerPositionStateArray(linkOf(axis), index, state);
 }

@@ -11,11 +11,12 @@
 //         error operation of its model makes every other check.
 //   F     functions without a handle: the operation makes its own checks.
 //
-// An export reads as one line of frame and one call:
+// An export reads as one line of frame and one call, which hands the operation
+// its axis and the link to its slave; no operation reads the process's state:
 //
 //   if (const int32_t refused = frameAB(axis, pos))
 //       return refused;
-//   return fromHandle(axis)->GetFeedbackPos(pos);
+//   return fromHandle(axis)->GetFeedbackPos(linkOf(axis), pos);
 #pragma once
 
 #include <cmath>
@@ -27,6 +28,14 @@
 #include "vela/axis.h"
 
 namespace vela {
+
+// The way to an axis's slave, handed by the export to its operation: the open
+// network and the slave the connect bound the axis to, or no network for an axis
+// that no connect bound (the error operations of frame E answer that themselves).
+inline SlaveLink linkOf(AxisHandle axis) {
+    const CAxis& bound = *fromHandle(axis);
+    return {isBound(bound) ? NetworkLink(process().networkHandle) : NetworkLink(0), bound.slaveIndex};
+}
 
 // Frames A and B.
 template <typename... Pointers>

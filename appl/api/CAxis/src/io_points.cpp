@@ -39,10 +39,10 @@ PointName outputName(const CAxis& axis, int32_t output) {
     return name;
 }
 
-int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
+int32_t readPoint(const SlaveLink& link, const PointName& name, VelaFlag* on) {
     *on = 0;
     int32_t value = 0;
-    if (axis.link().getState(name.text, &value) != 0)
+    if (link.getState(name.text, &value) != 0)
         return VELA_ERR_STATE_READ;
     *on = value == 1 ? 1 : 0;
     return VELA_OK;
@@ -50,10 +50,10 @@ int32_t readPoint(const CAxis& axis, const PointName& name, VelaFlag* on) {
 
 enum class Switch { On, Off, Toggle };
 
-int32_t switchWordOutput(const CAxis& axis, int32_t output, Switch how) {
+int32_t switchWordOutput(const CAxis& axis, const SlaveLink& link, int32_t output, Switch how) {
     const char* outputWord = axis.row().io.outputWord;
     double value = 0.0;
-    if (axis.link().getVar(outputWord, &value) != 0)
+    if (link.getVar(outputWord, &value) != 0)
         return VELA_ERR_STATE_WRITE;
     // The output word travels as a number; its low 32 bits carry the outputs.
     const uint32_t word = driveWord(value);
@@ -65,46 +65,50 @@ int32_t switchWordOutput(const CAxis& axis, int32_t output, Switch how) {
     case Switch::Toggle: next = word ^ mask; break;
     }
     const double written = static_cast<double>(static_cast<int32_t>(next));
-    return axis.link().setVar(outputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return link.setVar(outputWord, written) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
-int32_t switchDriveOutput(const CAxis& axis, int32_t output, Switch how) {
+int32_t switchDriveOutput(const CAxis& axis, const SlaveLink& link, int32_t output, Switch how) {
     const PointName name = outputName(axis, output);
     int32_t value = how == Switch::On ? 1 : 0;
     if (how == Switch::Toggle) {
         int32_t current = 0;
-        if (axis.link().getState(name.text, &current) != 0)
+        if (link.getState(name.text, &current) != 0)
             return VELA_ERR_STATE_WRITE;
         value = current == 1 ? 0 : 1;
     }
-    if (!isConnected())
-        return VELA_ERR_STATE_WRITE;
-    return axis.link().setState(name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
+    return link.setState(name.text, value) != 0 ? VELA_ERR_STATE_WRITE : VELA_OK;
 }
 
-int32_t switchOutput(const CAxis& axis, int32_t output, Switch how) {
+int32_t switchOutput(const CAxis& axis, const SlaveLink& link, int32_t output, Switch how) {
     if (!isOutputNumber(axis, output))
         return VELA_ERR_BAD_ARGUMENT;
-    return hasOutputWord(axis) ? switchWordOutput(axis, output, how) : switchDriveOutput(axis, output, how);
+    return hasOutputWord(axis) ? switchWordOutput(axis, link, output, how) : switchDriveOutput(axis, link, output, how);
 }
 
 }  // namespace
 
-int32_t CAxis::GetInputStatus(int32_t input, VelaFlag* on) {
+int32_t CAxis::GetInputStatus(const SlaveLink& link, int32_t input, VelaFlag* on) {
     if (!isInputNumber(input))
         return VELA_ERR_BAD_ARGUMENT;
-    return readPoint(*this, inputName(*this, input), on);
+    return readPoint(link, inputName(*this, input), on);
 }
 
 // Outputs of a word read back through their states, not through the word.
-int32_t CAxis::GetOutputStatus(int32_t output, VelaFlag* on) {
+int32_t CAxis::GetOutputStatus(const SlaveLink& link, int32_t output, VelaFlag* on) {
     if (!isOutputNumber(*this, output))
         return VELA_ERR_BAD_ARGUMENT;
-    return readPoint(*this, outputName(*this, output), on);
+    return readPoint(link, outputName(*this, output), on);
 }
 
-int32_t CAxis::SetOutput(int32_t output) { return switchOutput(*this, output, Switch::On); }
-int32_t CAxis::ClearOutput(int32_t output) { return switchOutput(*this, output, Switch::Off); }
-int32_t CAxis::ToggleOutput(int32_t output) { return switchOutput(*this, output, Switch::Toggle); }
+int32_t CAxis::SetOutput(const SlaveLink& link, int32_t output) {
+    return switchOutput(*this, link, output, Switch::On);
+}
+int32_t CAxis::ClearOutput(const SlaveLink& link, int32_t output) {
+    return switchOutput(*this, link, output, Switch::Off);
+}
+int32_t CAxis::ToggleOutput(const SlaveLink& link, int32_t output) {
+    return switchOutput(*this, link, output, Switch::Toggle);
+}
 
 }  // namespace vela

@@ -6,17 +6,13 @@
 
 #include <cstdint>
 
+#include "command_sets.h"
 #include "model_identity.h"
 
 namespace vela {
 
 class CAxis;
 struct MotionNames;
-
-// The two command sets: the K5 family switches the servo and clears errors through
-// input functions and takes counts; M3 has an enable variable, parameters in its
-// own units and ramp times.
-enum class CommandSet { K5Family, M3 };
 
 // Drive variables of a position trigger. A null polarity means the drive keeps
 // polarity and pulse width to itself.
@@ -41,7 +37,7 @@ struct IoPoints {
 struct ModelRow {
     int32_t model;  // VelaModel; its name is vela_model_name(model)
     const identity::ModelIdentity& identity;
-    CommandSet commandSet;
+    const CommandSet& commands;
     const MotionNames& names;
     // The servo is on with the enable input's inversion bit cleared.
     bool activeLowEnable;

@@ -18,45 +18,34 @@
 namespace vela {
 namespace {
 
-constexpr double kSmoothingStepMs = 0.5333;
-constexpr double kMinSmoothingSteps = 1.0;
-constexpr double kMaxSmoothingSteps = 500.0;
-constexpr double kQuarterMsPerMs = 4.0;
 constexpr const char* kSwLimitEnable = "X_sw_pos_prot_en";
 constexpr const char* kSwLimitLower = "X_sw1_pos";
 constexpr const char* kSwLimitUpper = "X_sw2_pos";
 
 int32_t writeResult(int32_t busResult) { return busResult == 0 ? VELA_OK : VELA_ERR_VAR_WRITE; }
 
-// M3 ramp time: the ms to reach `velocity` at `rate`; 0 for a rate of 0.
-double rampTimeMs(double velocity, double rate) { return rate == 0.0 ? 0.0 : roundM3(velocity * 1000.0 / rate); }
+double velocityValue(const CAxis& axis, double velocity) { return axis.commands().velocityValue(axis, velocity); }
 
-// The drive value of a velocity: counts per second, or on M3 its speed unit.
-double velocityValue(const CAxis& axis, double velocity) {
-    return axis.usesM3CommandSet() ? roundM3(velocity * axis.velScaleInv) : velocity * axis.posScaleInv;
-}
-
-// The drive value of an acceleration-like parameter: counts per second squared,
-// or on M3 a ramp time reaching `velocity`.
 double rateValue(const CAxis& axis, double velocity, double rate) {
-    return axis.usesM3CommandSet() ? rampTimeMs(velocity, rate) : rate * axis.posScaleInv;
+    return axis.commands().rateValue(axis, velocity, rate);
 }
 
-// Writes one acceleration-like parameter, on M3 from the stored velocity.
-int32_t writeRate(const CAxis& axis, const char* name, double rate) {
-    return writeResult(axis.link().setVar(name, rateValue(axis, axis.vel, rate)));
+// Writes one acceleration-like parameter, as a ramp time from the stored velocity
+// where the command set keeps ramps so.
+int32_t writeRate(const CAxis& axis, const SlaveLink& link, const char* name, double rate) {
+    return writeResult(link.setVar(name, rateValue(axis, axis.vel, rate)));
 }
 
 }  // namespace
 
-int32_t CAxis::SetVel(double velocity) {
+int32_t CAxis::SetVel(const SlaveLink& link, double velocity) {
     vel = std::fabs(velocity);
-    if (!usesM3CommandSet())
-        return writeResult(link().setVar(velocityName(*this), velocityValue(*this, vel)));
+    if (!commands().rampsFollowVelocity())
+        return writeResult(link.setVar(velocityName(*this), velocityValue(*this, vel)));
     // The ramp times are relative to the velocity, so they change with it; the
     // speed is written even when they could not be.
-    const int32_t ramps = PushRampTimesM3();
-    const int32_t speed = link().setVar(velocityName(*this), velocityValue(*this, vel));
+    const int32_t ramps = PushRampTimes(link);
+    const int32_t speed = link.setVar(velocityName(*this), velocityValue(*this, vel));
     return ramps == VELA_OK && speed == 0 ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
@@ -64,10 +53,11 @@ const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration
     const double newVel = velocity == 0.0 ? vel : std::fabs(velocity);
     const double newAcc = acceleration == 0.0 ? acc : std::fabs(acceleration);
     const double newDec = deceleration == 0.0 ? dec : std::fabs(deceleration);
-    // On M3 the new velocity first rewrites the ramps of the stored accelerations.
-    const bool rampsFit = !usesM3CommandSet() || (fitsDriveRange(rateValue(*this, newVel, acc)) &&
-                                                  fitsDriveRange(rateValue(*this, newVel, dec)) &&
-                                                  fitsDriveRange(rateValue(*this, newVel, decKill)));
+    // Where ramps follow the velocity, the new velocity first rewrites the ramps of
+    // the stored accelerations.
+    const bool rampsFit = !commands().rampsFollowVelocity() || (fitsDriveRange(rateValue(*this, newVel, acc)) &&
+                                                                fitsDriveRange(rateValue(*this, newVel, dec)) &&
+                                                                fitsDriveRange(rateValue(*this, newVel, decKill)));
     if (!rampsFit || !fitsDriveRange(velocityValue(*this, newVel)))
         return "velocity";
     if (!fitsDriveRange(rateValue(*this, newVel, newAcc)))
@@ -77,50 +67,47 @@ const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration
     return nullptr;
 }
 
-int32_t CAxis::PushRampTimesM3() {
-    if (!link().hasNetwork())
+int32_t CAxis::PushRampTimes(const SlaveLink& link) {
+    if (!link.hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
-    const int32_t accResult = writeRate(*this, names.acceleration, acc);
-    const int32_t decResult = writeRate(*this, names.deceleration, dec);
-    const int32_t killResult = writeRate(*this, names.decKill, decKill);
+    const int32_t accResult = writeRate(*this, link, names.acceleration, acc);
+    const int32_t decResult = writeRate(*this, link, names.deceleration, dec);
+    const int32_t killResult = writeRate(*this, link, names.decKill, decKill);
     return accResult == VELA_OK && decResult == VELA_OK && killResult == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
-int32_t CAxis::SetAcc(double acceleration) {
+int32_t CAxis::SetAcc(const SlaveLink& link, double acceleration) {
     acc = std::fabs(acceleration);
-    return writeRate(*this, motionNames(*this).acceleration, acc);
+    return writeRate(*this, link, motionNames(*this).acceleration, acc);
 }
 
-int32_t CAxis::SetDec(double deceleration) {
+int32_t CAxis::SetDec(const SlaveLink& link, double deceleration) {
     dec = std::fabs(deceleration);
-    return writeRate(*this, motionNames(*this).deceleration, dec);
+    return writeRate(*this, link, motionNames(*this).deceleration, dec);
 }
 
-int32_t CAxis::SetDecKill(double killDeceleration) {
+int32_t CAxis::SetDecKill(const SlaveLink& link, double killDeceleration) {
     decKill = std::fabs(killDeceleration);
-    return writeRate(*this, motionNames(*this).decKill, decKill);
+    return writeRate(*this, link, motionNames(*this).decKill, decKill);
 }
 
-int32_t CAxis::SetSmoothTime(int32_t milliseconds) {
+int32_t CAxis::SetSmoothTime(const SlaveLink& link, int32_t milliseconds) {
     // The magnitude of the lowest int32 does not fit an int32: the record keeps the highest.
     const int64_t magnitude = std::llabs(static_cast<int64_t>(milliseconds));
     smoothTime = static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
     const double ms = static_cast<double>(magnitude);
-    const double value = usesM3CommandSet()
-                             ? ms * kQuarterMsPerMs
-                             : std::clamp(std::ceil(ms / kSmoothingStepMs), kMinSmoothingSteps, kMaxSmoothingSteps);
-    return writeResult(link().setVar(motionNames(*this).smoothing, value));
+    return writeResult(link.setVar(motionNames(*this).smoothing, commands().smoothingValue(ms)));
 }
 
-int32_t CAxis::SetInPosWidth(double width) {
+int32_t CAxis::SetInPosWidth(const SlaveLink& link, double width) {
     inPosWidth = std::fabs(width);
     const double counts = inPosWidth * posScaleInv;
-    return writeResult(link().setVar(motionNames(*this).inPosWidth, usesM3CommandSet() ? roundM3(counts) : counts));
+    return writeResult(link.setVar(motionNames(*this).inPosWidth, commands().countsValue(counts)));
 }
 
-int32_t CAxis::SetSwLimitPos(double upper, double lower) {
-    if (usesM3CommandSet())
+int32_t CAxis::SetSwLimitPos(const SlaveLink& link, double upper, double lower) {
+    if (!commands().softwareLimits())
         return VELA_ERR_NOT_AVAILABLE;
     // Also refuses NaN limits: they compare false.
     if (!(upper > lower))
@@ -129,10 +116,10 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
     swLimit1Pos = lower;
     // A neutral pair first, then the new one; each write attempted whatever the others gave.
     const int32_t results[] = {
-        link().setVar(kSwLimitLower, 0.0),
-        link().setVar(kSwLimitUpper, 1.0),
-        link().setVar(kSwLimitLower, lower * posScaleInv),
-        link().setVar(kSwLimitUpper, upper * posScaleInv),
+        link.setVar(kSwLimitLower, 0.0),
+        link.setVar(kSwLimitUpper, 1.0),
+        link.setVar(kSwLimitLower, lower * posScaleInv),
+        link.setVar(kSwLimitUpper, upper * posScaleInv),
     };
     return std::all_of(std::begin(results), std::end(results), [](int32_t r) { return r == 0; }) ? VELA_OK
                                                                                                  : VELA_ERR_VAR_WRITE;
@@ -140,27 +127,28 @@ int32_t CAxis::SetSwLimitPos(double upper, double lower) {
 
 // Unlike the setters, the record changes
 // only once the drive has taken the new setting.
-int32_t CAxis::SetSwLimitEnabled(bool enabled) {
-    if (usesM3CommandSet())
+int32_t CAxis::SetSwLimitEnabled(const SlaveLink& link, bool enabled) {
+    if (!commands().softwareLimits())
         return VELA_ERR_NOT_AVAILABLE;
-    if (link().setVar(kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
+    if (link.setVar(kSwLimitEnable, enabled ? 1.0 : 0.0) != 0)
         return VELA_ERR_VAR_WRITE;
     swLimitEnabled = enabled ? 1 : 0;
     return VELA_OK;
 }
 
-int32_t CAxis::InitialAxis(double velocity, double acceleration, double deceleration, double killDeceleration,
-                           int32_t smoothing, double width, double swLimitUpper, double swLimitLower) {
+int32_t CAxis::InitialAxis(const SlaveLink& link, double velocity, double acceleration, double deceleration,
+                           double killDeceleration, int32_t smoothing, double width, double swLimitUpper,
+                           double swLimitLower) {
     // Every step is attempted whatever the ones before it gave.
-    bool allDone = SetVel(velocity) == VELA_OK;
-    allDone = SetAcc(acceleration) == VELA_OK && allDone;
-    allDone = SetDec(deceleration) == VELA_OK && allDone;
-    allDone = SetDecKill(killDeceleration) == VELA_OK && allDone;
-    allDone = SetSmoothTime(smoothing) == VELA_OK && allDone;
-    allDone = SetInPosWidth(width) == VELA_OK && allDone;
-    // M3 drives have no software limits here; its two arguments are ignored.
-    if (!usesM3CommandSet())
-        allDone = SetSwLimitPos(swLimitUpper, swLimitLower) == VELA_OK && allDone;
+    bool allDone = SetVel(link, velocity) == VELA_OK;
+    allDone = SetAcc(link, acceleration) == VELA_OK && allDone;
+    allDone = SetDec(link, deceleration) == VELA_OK && allDone;
+    allDone = SetDecKill(link, killDeceleration) == VELA_OK && allDone;
+    allDone = SetSmoothTime(link, smoothing) == VELA_OK && allDone;
+    allDone = SetInPosWidth(link, width) == VELA_OK && allDone;
+    // Without software limits (M3) the two limit arguments are ignored.
+    if (commands().softwareLimits())
+        allDone = SetSwLimitPos(link, swLimitUpper, swLimitLower) == VELA_OK && allDone;
     return allDone ? VELA_OK : VELA_ERR_VAR_WRITE;
 }
 
@@ -195,7 +183,7 @@ int32_t CAxis::GetInPosWidth(double* width) const {
 }
 
 int32_t CAxis::GetSwLimitPos(double* upper, double* lower) const {
-    if (usesM3CommandSet())
+    if (!commands().softwareLimits())
         return VELA_ERR_NOT_AVAILABLE;
     *upper = swLimit2Pos;
     *lower = swLimit1Pos;

@@ -10,8 +10,6 @@ ProcessState& process() {
     return state;
 }
 
-SlaveLink CAxis::link() const { return {process().networkHandle, slaveIndex}; }
-
 double millisecondsNow() {
     const int64_t frequency = platform::performanceFrequency();
     if (frequency <= 0)

@@ -1,6 +1,9 @@
 // Process-wide state of the library: one instance from load to unload.
 //
-// Calls come from one thread at a time (see vela/axis.h), so nothing here is locked.
+// Only the exports read it (their frames, frame.h): they hand each operation its
+// axis and the link to its slave, or this state itself to the operations of the
+// connection. Calls come from one thread at a time (see vela/axis.h), so nothing
+// here is locked.
 #pragma once
 
 #include <array>

@@ -45,37 +45,30 @@ bool inTable(int32_t index, uint32_t size) { return static_cast<uint32_t>(index)
 
 int32_t clampedPulseWidth(int32_t width) { return width >= 1 && width <= kMaxPulseWidth ? width : kMaxPulseWidth; }
 
-int32_t writeOrFail(const CAxis& axis, const char* name, double value) {
-    return axis.link().setVar(name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
+int32_t writeOrFail(const SlaveLink& link, const char* name, double value) {
+    return link.setVar(name, value) != 0 ? VELA_ERR_VAR_WRITE : VELA_OK;
 }
 
-// A write that the connection no longer allows counts as the failed write it would be.
-int32_t writeIfConnected(const CAxis& axis, const char* name, double value) {
-    return isConnected() ? writeOrFail(axis, name, value) : VELA_ERR_VAR_WRITE;
-}
-
-int32_t writeInterval(const CAxis& axis, double interval) {
-    return writeOrFail(axis, triggerNames(axis).interval, interval * axis.posScaleInv);
+int32_t writeInterval(const CAxis& axis, const SlaveLink& link, double interval) {
+    return writeOrFail(link, triggerNames(axis).interval, interval * axis.posScaleInv);
 }
 
 // Writes one table entry: index, data, then the drive function that stores it, and
 // waits for the function's task slot to fall idle.
-int32_t writeTableEntry(CAxis& axis, const TableAccess& table, int32_t index, double data) {
-    const int32_t indexResult = writeOrFail(axis, table.indexVar, static_cast<double>(index));
-    const int32_t dataResult = isConnected() ? writeOrFail(axis, table.dataVar, data) : VELA_ERR_NOT_CONNECTED;
+int32_t writeTableEntry(CAxis& axis, const SlaveLink& link, const TableAccess& table, int32_t index, double data) {
+    const int32_t indexResult = writeOrFail(link, table.indexVar, static_cast<double>(index));
+    const int32_t dataResult = writeOrFail(link, table.dataVar, data);
     int32_t task = -1;
-    const int32_t runResult = isConnected() ? axis.RunFuncPDL(table.driveFunction, &task) : VELA_ERR_NOT_CONNECTED;
+    const int32_t runResult = axis.RunFuncPDL(link, table.driveFunction, &task);
     if (indexResult != VELA_OK || dataResult != VELA_OK || runResult != VELA_OK)
         return VELA_ERR_VAR_WRITE;
 
-    // A query that fails, or is skipped because the connection went, keeps the last answer.
+    // A query that fails keeps the last answer.
     VelaFlag running = 1;
     for (int poll = 0; poll < kTablePolls; ++poll) {
-        if (isConnected()) {
-            VelaFlag answer = running;
-            if (axis.IsTaskRunning(task, &answer) == VELA_OK)
-                running = answer;
-        }
+        VelaFlag answer = running;
+        if (axis.IsTaskRunning(link, task, &answer) == VELA_OK)
+            running = answer;
         platform::sleepMs(kTablePollMs);
         if (running == 0)
             return VELA_OK;
@@ -85,83 +78,82 @@ int32_t writeTableEntry(CAxis& axis, const TableAccess& table, int32_t index, do
 
 }  // namespace
 
-int32_t CAxis::SetTriggerInterval(double interval) {
+int32_t CAxis::SetTriggerInterval(const SlaveLink& link, double interval) {
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
-    return writeInterval(*this, interval);
+    return writeInterval(*this, link, interval);
 }
 
 // All three writes are attempted even after a failure; nothing is rolled back.
-int32_t CAxis::SetTriggerPosition(double start, double end, double interval) {
+int32_t CAxis::SetTriggerPosition(const SlaveLink& link, double start, double end, double interval) {
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
     const TriggerVariables& names = triggerNames(*this);
-    const int32_t startResult = writeOrFail(*this, names.startPosition, start * posScaleInv);
-    const int32_t endResult =
-        isConnected() ? writeOrFail(*this, names.endPosition, end * posScaleInv) : VELA_ERR_NOT_CONNECTED;
+    const int32_t startResult = writeOrFail(link, names.startPosition, start * posScaleInv);
+    const int32_t endResult = writeOrFail(link, names.endPosition, end * posScaleInv);
     // An interval of exactly zero means one trigger span from start to end.
     const double span = interval == 0.0 ? std::fabs(start - end) : interval;
-    const int32_t intervalResult = writeInterval(*this, span);
+    const int32_t intervalResult = writeInterval(*this, link, span);
     if (startResult != VELA_OK || endResult != VELA_OK || intervalResult != VELA_OK)
         return VELA_ERR_VAR_WRITE;
     return VELA_OK;
 }
 
 // The trigger is switched on only for a homed axis: its positions mean nothing before.
-int32_t CAxis::EnableTrigger(int32_t polarity, int32_t pulseWidth) {
+int32_t CAxis::EnableTrigger(const SlaveLink& link, int32_t polarity, int32_t pulseWidth) {
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
     const int32_t width = clampedPulseWidth(pulseWidth);
     int32_t homed = 0;
-    if (link().getState("X_homed", &homed) != 0 || homed != 1)
+    if (link.getState("X_homed", &homed) != 0 || homed != 1)
         return VELA_ERR_NOT_HOMED;
     const TriggerVariables& names = triggerNames(*this);
     if (names.polarity == nullptr)
-        return writeIfConnected(*this, names.enable, 1.0);
-    const int32_t polarityResult = writeIfConnected(*this, names.polarity, static_cast<double>(polarity));
-    const int32_t widthResult = writeIfConnected(*this, names.pulseWidth, static_cast<double>(width));
-    const int32_t statusResult = writeIfConnected(*this, names.enable, 1.0);
+        return writeOrFail(link, names.enable, 1.0);
+    const int32_t polarityResult = writeOrFail(link, names.polarity, static_cast<double>(polarity));
+    const int32_t widthResult = writeOrFail(link, names.pulseWidth, static_cast<double>(width));
+    const int32_t statusResult = writeOrFail(link, names.enable, 1.0);
     if (polarityResult != VELA_OK || widthResult != VELA_OK || statusResult != VELA_OK)
         return VELA_ERR_VAR_WRITE;
     return VELA_OK;
 }
 
-int32_t CAxis::DisableTrigger() {
+int32_t CAxis::DisableTrigger(const SlaveLink& link) {
     if (!hasTrigger(*this))
         return VELA_ERR_WRONG_MODEL;
-    return writeOrFail(*this, triggerNames(*this).enable, 0.0);
+    return writeOrFail(link, triggerNames(*this).enable, 0.0);
 }
 
-int32_t CAxis::SetTriggerPositionStartIndex(int32_t index) {
+int32_t CAxis::SetTriggerPositionStartIndex(const SlaveLink& link, int32_t index) {
     if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
-    return writeOrFail(*this, kTableStartIndex, static_cast<double>(index));
+    return writeOrFail(link, kTableStartIndex, static_cast<double>(index));
 }
 
-int32_t CAxis::SetTriggerPositionEndIndex(int32_t index) {
+int32_t CAxis::SetTriggerPositionEndIndex(const SlaveLink& link, int32_t index) {
     if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
-    return writeOrFail(*this, kTableEndIndex, static_cast<double>(index));
+    return writeOrFail(link, kTableEndIndex, static_cast<double>(index));
 }
 
-int32_t CAxis::SetTriggerPositionArray(int32_t index, double position) {
+int32_t CAxis::SetTriggerPositionArray(const SlaveLink& link, int32_t index, double position) {
     if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kPositionTableSize))
         return VELA_ERR_BAD_ARGUMENT;
-    return writeTableEntry(*this, kPositionTable, index, position * posScaleInv);
+    return writeTableEntry(*this, link, kPositionTable, index, position * posScaleInv);
 }
 
-int32_t CAxis::SetTriggerPositionStateArray(int32_t index, int32_t state) {
+int32_t CAxis::SetTriggerPositionStateArray(const SlaveLink& link, int32_t index, int32_t state) {
     if (!hasTriggerTables(*this))
         return VELA_ERR_WRONG_MODEL;
     if (!inTable(index, kStateTableSize))
         return VELA_ERR_BAD_ARGUMENT;
-    return writeTableEntry(*this, kStateTable, index, static_cast<double>(state));
+    return writeTableEntry(*this, link, kStateTable, index, static_cast<double>(state));
 }
 
 }  // namespace vela

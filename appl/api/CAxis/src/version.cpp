@@ -122,12 +122,12 @@ VersionInfoRecord readVersionInfoRecord() {
     return record;
 }
 
-void writeVersionText(char* text) {
+void writeVersionText(ProcessState& state, char* text) {
     if (text == nullptr)
         return;  // nowhere to write: the call does nothing
     const VersionInfoRecord record = readVersionInfoRecord();
     const char* fileVersion = record.slots[VersionInfoRecord::kFileVersion].data();
-    std::string& versionString = process().versionString;
+    std::string& versionString = state.versionString;
     if (fileVersion[0] != '\0')
         versionString = fileVersion;
     std::memcpy(text, versionString.c_str(), versionString.size() + 1);
@@ -138,7 +138,7 @@ void writeVersionText(char* text) {
 
 VELA_API(void) VELA_GetVersion(char* text) {
     try {
-        vela::writeVersionText(text);
+        vela::writeVersionText(vela::process(), text);
     } catch (...) {
         // Only memory can run out here; the caller's buffer is then left as it was.
     }

@@ -44,8 +44,6 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
     const double start = millisecondsNow();
     pause(firstPauseMs);
     for (;;) {
-        if (!isConnected())
-            return VELA_ERR_STATE_READ;
         const Poll poll = watch();
         if (poll.failure != VELA_OK)
             return poll.failure;
@@ -58,34 +56,34 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
     }
 }
 
-Poll watchState(const CAxis& axis, const char* state) {
+Poll watchState(const SlaveLink& link, const char* state) {
     int32_t value = 0;
-    if (axis.link().getState(state, &value) != 0)
+    if (link.getState(state, &value) != 0)
         return {VELA_ERR_STATE_READ, false};
     return {VELA_OK, value == 1};
 }
 
 }  // namespace
 
-int32_t CAxis::WaitServoReady(uint32_t timeoutMs) {
+int32_t CAxis::WaitServoReady(const SlaveLink& link, uint32_t timeoutMs) {
     const char* ready = motionNames(*this).servoReady;
-    return pollUntil(timeoutMs, 0, kPollPauseMs, [&] { return watchState(*this, ready); });
+    return pollUntil(timeoutMs, 0, kPollPauseMs, [&] { return watchState(link, ready); });
 }
 
-int32_t CAxis::WaitHomeOver(uint32_t timeoutMs) {
+int32_t CAxis::WaitHomeOver(const SlaveLink& link, uint32_t timeoutMs) {
     // The first pause gives a homing started just before the call time to clear "X_homed".
-    return pollUntil(timeoutMs, kPollPauseMs, kPollPauseMs, [&] { return watchState(*this, kHomedState); });
+    return pollUntil(timeoutMs, kPollPauseMs, kPollPauseMs, [&] { return watchState(link, kHomedState); });
 }
 
-int32_t CAxis::WaitMoveOver(uint32_t timeoutMs) {
+int32_t CAxis::WaitMoveOver(const SlaveLink& link, uint32_t timeoutMs) {
     const MotionNames& names = motionNames(*this);
     return pollUntil(timeoutMs, 0, 0, [&]() -> Poll {
         int32_t ready = 0;
-        if (link().getState(names.servoReady, &ready) != 0)
+        if (link.getState(names.servoReady, &ready) != 0)
             return {VELA_ERR_STATE_READ, false};
         if (ready == 1) {
             int32_t stopped = 0;
-            if (link().getState(names.stopped, &stopped) != 0)
+            if (link.getState(names.stopped, &stopped) != 0)
                 return {VELA_ERR_STATE_READ, false};
             if (stopped != 1) {
                 pause(kPollPauseMs);
@@ -96,7 +94,7 @@ int32_t CAxis::WaitMoveOver(uint32_t timeoutMs) {
         // commanded velocity has come down too.
         pause(kSettleMs);
         double velocity = 0.0;
-        if (link().getVar(kReferenceVelocity, &velocity) != 0)
+        if (link.getVar(kReferenceVelocity, &velocity) != 0)
             return {VELA_ERR_VAR_READ, false};
         return {VELA_OK, !(std::fabs(velocity) > kStandstillVelocity)};
     });

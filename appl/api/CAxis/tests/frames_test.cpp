@@ -257,12 +257,12 @@ std::map<std::string, std::vector<int32_t>> headerReturnCodes() {
     std::ifstream in(VELA_AXIS_HEADER);
     std::stringstream header;
     header << in.rdbuf();
-    const std::string text = header.str();
+    const std::string source = header.str();
     const std::regex documented(R"(/\*\*((?:[^*]|\*(?!/))*)\*/\s*VELA_API\([^)]*\)\s+(VELA_\w+)\s*\()");
     const std::regex asOther(R"(^\s*as (VELA_\w+)\(\))");
     const std::regex code(R"(#(VELA_\w+))");
     std::map<std::string, std::string> returnLines;
-    for (std::sregex_iterator it(text.begin(), text.end(), documented), end; it != end; ++it) {
+    for (std::sregex_iterator it(source.begin(), source.end(), documented), end; it != end; ++it) {
         const std::string comment = (*it)[1];
         const size_t at = comment.find("@return");
         if (at != std::string::npos)
