@@ -39,6 +39,7 @@ add_custom_command(OUTPUT ${VELA_REFERENCE_DIR}/html/index.html
           -DVELA_DOCS_DIR=${VELA_REFERENCE_DIR} -DVELA_DOXYGEN=${VELA_DOXYGEN} -P ${PROJECT_SOURCE_DIR}/cmake/Reference.cmake
   DEPENDS README.md docs/reference/Doxyfile cmake/Reference.cmake
           appl/api/CAxis/include/vela/axis.h appl/api/CAxis/include/vela/axis_result_list.h
+          appl/api/CAxis/include/vela/axis_model_list.h
           appl/api/CAxis/include/vela/axis_results.h
           sim/vela/include/vela/bus.h sim/vela/include/vela/sim.h ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -99,7 +100,8 @@ set(CPACK_COMPONENT_DEV_DEPENDS runtime)
 set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "pkg-config, cmake, vela-axis-doc")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
   "Lumabus servo-axis library: development files\n"
-  "Headers (vela/axis.h, vela/axis_results.h, vela/bus.h, vela/sim.h, vela/version.h), the "
+  "Headers (vela/axis.h, vela/axis_results.h with its lists of result codes and models, vela/bus.h, "
+  "vela/sim.h, vela/version.h), the "
   "CMake package vela, the pkg-config files vela-axis and vela-sim, the examples' sources and the "
   "files of the simulator's live view, for reading and adapting.")
 

@@ -53,6 +53,7 @@ set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE
 set(VELA_DIST_HEADERS
   ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h
   ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_result_list.h
+  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_model_list.h
   ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_results.h
   ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/bus.h
   ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/sim.h

@@ -56,7 +56,7 @@ layout)
     grep -q '(RUNPATH).*\[\$ORIGIN\]' <<<"$dynamic" || fail "lib$name: RUNPATH is not \$ORIGIN: $(grep -E 'RUNPATH|RPATH' <<<"$dynamic")"
   done
   for file in \
-    include/vela/axis.h include/vela/axis_result_list.h include/vela/axis_results.h include/vela/bus.h include/vela/sim.h include/vela/version.h \
+    include/vela/axis.h include/vela/axis_result_list.h include/vela/axis_model_list.h include/vela/axis_results.h include/vela/bus.h include/vela/sim.h include/vela/version.h \
     "$LIBDIR/cmake/vela/vela-config.cmake" "$LIBDIR/cmake/vela/vela-config-version.cmake" \
     "$LIBDIR/cmake/vela/vela-targets.cmake" "$LIBDIR/pkgconfig/vela-axis.pc" "$LIBDIR/pkgconfig/vela-sim.pc" \
     share/vela/root/C/ARVEN/dce/ethercat.dce share/vela/root/C/Vorlin/dce/ethercat.dce \

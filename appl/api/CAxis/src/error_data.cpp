@@ -10,124 +10,40 @@
 
 #include "axis_models.h"
 #include "drive_values.h"
+#include "vela/axis_results.h"
 
 namespace vela {
 namespace {
 
-// A deliberate copy lives in sim/vela/src/drive_faults.cpp: the simulator never borrows these tables.
-// The fault states by bit number; each model row says which bits its model checks.
-constexpr std::array<const char*, 26> kFaultTable{{
-    "X_DRV_OC_FLT",       // bit 0
-    "X_DRV_OV_FLT",       // bit 1
-    "X_pe",               // bit 2
-    "X_Ae_err",           // bit 3
-    "X_tmpovr",           // bit 4
-    "X_mot_discon",       // bit 5
-    "X_Temp_Drv",         // bit 6
-    "X_Temp_Mot",         // bit 7
-    "under_hv",           // bit 8
-    "X_5V_ENC_FAIL",      // bit 9
-    "X_ph_err",           // bit 10
-    "X_Serial_ENC_Err",   // bit 11
-    "X_Hall_Sensor_Err",  // bit 12
-    "X_Hall_PH_Err",      // bit 13
-    "X_Cur_Err",          // bit 14
-    "",                   // bit 15
-    "X_Hyb_Dev_Err",      // bit 16
-    "X_sto_on",           // bit 17
-    "X_FLT_inconsist",    // bit 18
-    "X_ATOPH",            // bit 19
-    "",                   // bit 20
-    "X_DC_Bus_Abnormal",  // bit 21
-    "X_Ecat_Err",         // bit 22
-    "X_HM_Err",           // bit 23
-    "X_Fan_Fault",        // bit 24
-    "X_OL",               // bit 25
-}};
+// The fault and alarm states come from the public model table (vela/axis_model_list.h);
+// a deliberate copy lives in the simulator's drive faults: it never borrows these tables.
+// The fault states by bit number ("" for a bit without a fault); each model row says
+// which bits its model checks.
+constexpr std::array<const char*, VELA_FAULT_BIT_COUNT> kFaultTable = [] {
+    std::array<const char*, VELA_FAULT_BIT_COUNT> table{};
+    table.fill("");
+#define VELA_MODEL(code, name, errors, axis)
+#define VELA_FAULT_BIT(bit, state, text) table[bit] = state;
+#define VELA_ALARM_BIT(position, state)
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    return table;
+}();
 
 // The M3 alarm states in reading order; position i is bit i % 32 of word i / 32.
-constexpr std::array<const char*, 77> kAlarmTable{{
-    // word 0
-    "AL020",
-    "AL021",
-    "AL022",
-    "AL024",
-    "AL025",
-    "AL030",
-    "AL040",
-    "AL041",
-    "AL042",
-    "AL044",
-    "AL050",
-    "AL070",
-    "AL080",
-    "AL0b0",
-    "AL100",
-    "AL320",
-    "AL400",
-    "AL410",
-    "AL510",
-    "AL511",
-    "AL520",
-    "AL521",
-    "AL550",
-    "AL710",
-    "AL720",
-    "AL730",
-    "AL731",
-    "AL740",
-    "AL7A1",
-    "AL7A2",
-    "AL7A3",
-    "AL7Ab",
-    // word 1
-    "AL800",
-    "AL810",
-    "AL820",
-    "AL830",
-    "AL840",
-    "AL850",
-    "AL860",
-    "AL870",
-    "AL880",
-    "AL890",
-    "AL8A0",
-    "AL8b0",
-    "AL8C0",
-    "AL8d0",
-    "AL8E0",
-    "AL8F0",
-    "AL861",
-    "ALb10",
-    "ALb11",
-    "ALb20",
-    "ALb33",
-    "ALC10",
-    "ALC20",
-    "ALC21",
-    "ALC22",
-    "ALC50",
-    "ALC51",
-    "ALC52",
-    "ALC53",
-    "ALd00",
-    "ALd01",
-    "ALd02",
-    // word 2
-    "ALd10",
-    "ALd30",
-    "ALEb1",
-    "ALEb2",
-    "ALF10",
-    "ALF50",
-    "ALFA0",
-    "ALFB0",
-    "ALFB1",
-    "ALFC0",
-    "ALFC1",
-    "AL891",
-    "ALFB2",
-}};
+constexpr std::array<const char*, VELA_ALARM_BIT_COUNT> kAlarmTable = [] {
+    std::array<const char*, VELA_ALARM_BIT_COUNT> table{};
+#define VELA_MODEL(code, name, errors, axis)
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state) table[position] = state;
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    return table;
+}();
 
 constexpr int kNothingFound = -1;
 

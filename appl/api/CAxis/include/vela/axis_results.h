@@ -1,7 +1,7 @@
 /**
  * @file axis_results.h
- * @brief Names and one-line meanings of the axis library's result codes, and the
- * names of its device models.
+ * @brief Names and one-line meanings of the axis library's result codes, and its
+ * device models: their names, how each reports errors, and the error bits.
  *
  * For messages and logs. Header-only, usable from C and C++; it adds no export
  * to the library.
@@ -45,16 +45,118 @@ static inline const char* vela_result_text(int32_t code) {
     }
 }
 
+/** How a device model reports its errors (vela/axis_model_list.h). */
+enum VelaErrorKind {
+    VELA_ERRORS_NONE = 0,        /**< no error reporting: the I/O module */
+    VELA_ERRORS_FAULT_TABLE = 1, /**< one drive state per fault, the bits of VELA_GetErrorData() */
+    VELA_ERRORS_ALARM_TABLE = 2  /**< one drive state per alarm, the words of VELA_GetErrorDataArray() */
+};
+
+/** The bits the error words can report: fault bits 0 to 25 (VELA_GetErrorData()),
+ *  alarm positions 0 to 76 (VELA_GetErrorDataArray()). */
+enum VelaErrorBits {
+    VELA_FAULT_BIT_COUNT = 26, /**< fault bits, the unused 15 and 20 included */
+    VELA_ALARM_BIT_COUNT = 77  /**< alarm positions */
+};
+
 /** The name of a device model as network files and tools write it ("K5"), or
  *  null for a number that is no model: counting up from 0 until null lists
  *  every model. */
 static inline const char* vela_model_name(int32_t model) {
     switch (model) {
-    case VELA_MODEL_K5: return "K5";
-    case VELA_MODEL_K6: return "K6";
-    case VELA_MODEL_K5R: return "K5R";
-    case VELA_MODEL_RUNE: return "RUNE";
-    case VELA_MODEL_M3: return "M3";
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis) case code: return name;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** How the model reports errors (#VelaErrorKind); #VELA_ERRORS_NONE for a number
+ *  that is no model. */
+static inline int32_t vela_model_errors(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis) case code: return errors;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return VELA_ERRORS_NONE;
+    }
+}
+
+/** 1 when the model drives an axis, 0 for the I/O module and a number that is no model. */
+static inline int vela_model_is_axis(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis) case code: return axis;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** The drive state that fault bit `bit` of VELA_GetErrorData() stands for
+ *  ("X_pe"), or null for a bit that carries no fault. */
+static inline const char* vela_fault_bit_name(int32_t bit) {
+    switch (bit) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis)
+#define VELA_FAULT_BIT(bit, state, text) case bit: return state;
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** What fault bit `bit` means ("Position error too large"), or null for a bit
+ *  that carries no fault. */
+static inline const char* vela_fault_bit_text(int32_t bit) {
+    switch (bit) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis)
+#define VELA_FAULT_BIT(bit, state, text) case bit: return text;
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** The M3 alarm state at `position` of VELA_GetErrorDataArray() (bit position % 32
+ *  of word position / 32), or null past the last alarm. */
+static inline const char* vela_alarm_bit_name(int32_t position) {
+    switch (position) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis)
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state) case position: return state;
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
     default: return 0;
     }
 }
