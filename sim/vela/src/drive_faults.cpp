@@ -17,7 +17,9 @@ namespace {
 
 using namespace model;
 
-constexpr ModelSet kK5Family = K5 | K6 | K5R;
+// The models with a fault table (ErrorTable::Faults of their rows): the rows of the
+// fault table below name which of them have each fault.
+constexpr ModelSet kFaultTableModels = K5 | K6 | K5R;
 
 // Fault codes count up from this base by the fault's bit in the drive's fault word.
 constexpr uint32_t kFaultCodeBase = 0x1000;
@@ -28,11 +30,6 @@ constexpr std::string_view kAlarmSummary = "ALM";
 constexpr std::string_view kLogCounter = "X_log_last_num";
 constexpr int32_t kLogEntryOffset = 31;
 constexpr size_t kLogCapacity = 32;
-
-ModelSet modelOf(const Slave& slave) {
-    const ModelInfo* info = findModel(slave.model);
-    return info == nullptr ? 0 : info->bit;
-}
 
 // M3 alarm names carry their code as three hexadecimal digits after "AL".
 std::optional<uint32_t> alarmCode(std::string_view alarm) {
@@ -61,16 +58,59 @@ int32_t counterValue(double value) {
     return static_cast<int32_t>(std::trunc(value));
 }
 
-class FaultBehaviour final : public DriveBehaviour {
-public:
-    explicit FaultBehaviour(ModelSet model) : model_(model) {}
+void clearState(Slave& slave, std::string_view state) {
+    if (slave.hasState(state))
+        slave.setState(state, 0);
+}
 
+// A drive's error reporting, as raiseFault finds it among the behaviours.
+class ErrorReporting : public DriveBehaviour {
+public:
+    // Switches `state` on; false when the drive has no such fault or alarm.
+    virtual bool raise(Slave& slave, std::string_view state, const std::optional<std::string>& logText) = 0;
+};
+
+// One state per fault, each with its error code and text (K5, K6, K5R).
+class FaultTable final : public ErrorReporting {
+public:
+    explicit FaultTable(ModelSet model) : model_(model) {}
+
+    void faultsCleared(Slave& slave, double) override {
+        for (const DriveFault& fault : driveFaults())
+            if ((fault.models & model_) != 0)
+                clearState(slave, fault.state);
+    }
+
+    std::optional<uint32_t> errorCode(const Slave&, std::string_view stateName) const override {
+        if (const DriveFault* fault = findFault(model_, stateName))
+            return fault->code;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> errorText(const Slave&, uint32_t code) const override {
+        for (const DriveFault& fault : driveFaults())
+            if (fault.code == code && (fault.models & model_) != 0)
+                return std::string(fault.text);
+        return std::nullopt;
+    }
+
+    bool raise(Slave& slave, std::string_view state, const std::optional<std::string>&) override {
+        if (findFault(model_, state) == nullptr)
+            return false;
+        slave.setState(state, 1);
+        return true;
+    }
+
+private:
+    ModelSet model_;
+};
+
+// One state per alarm, the summary state "ALM" and the alarm log (M3).
+class AlarmTable final : public ErrorReporting {
+public:
     // Alarms switched on by the network file or the control interface are logged
     // when the drive first sees them, and "ALM" follows: it stays on until cleared.
-    void update(Slave& slave, double nowMs) override {
-        (void)nowMs;
-        if (model_ != M3)
-            return;
+    void update(Slave& slave, double) override {
         bool anyOn = false;
         for (std::string_view alarm : alarmStates()) {
             const bool on = slave.state(alarm) == 1;
@@ -85,73 +125,42 @@ public:
             slave.setState(kAlarmSummary, 1);
     }
 
-    void faultsCleared(Slave& slave, double nowMs) override {
-        (void)nowMs;
-        if (model_ == M3) {
-            for (std::string_view alarm : alarmStates())
-                clearState(slave, alarm);
-            clearState(slave, kAlarmSummary);
-            seenAlarms_.clear();
-            return;
-        }
-        for (const DriveFault& fault : driveFaults())
-            if ((fault.models & model_) != 0)
-                clearState(slave, fault.state);
+    void faultsCleared(Slave& slave, double) override {
+        for (std::string_view alarm : alarmStates())
+            clearState(slave, alarm);
+        clearState(slave, kAlarmSummary);
+        seenAlarms_.clear();
     }
 
-    std::optional<uint32_t> errorCode(const Slave& slave, std::string_view stateName) const override {
-        (void)slave;
-        if (model_ == M3)
-            return alarmCode(stateName);
-        if (const DriveFault* fault = findFault(model_, stateName))
-            return fault->code;
+    std::optional<uint32_t> errorCode(const Slave&, std::string_view stateName) const override {
+        return alarmCode(stateName);
+    }
+
+    std::optional<std::string> errorText(const Slave&, uint32_t code) const override {
+        for (std::string_view alarm : alarmStates())
+            if (alarmCode(alarm) == code)
+                return alarmText(alarm);
         return std::nullopt;
     }
 
-    std::optional<std::string> errorText(const Slave& slave, uint32_t code) const override {
-        (void)slave;
-        if (model_ == M3) {
-            for (std::string_view alarm : alarmStates())
-                if (alarmCode(alarm) == code)
-                    return alarmText(alarm);
-            return std::nullopt;
-        }
-        for (const DriveFault& fault : driveFaults())
-            if (fault.code == code && (fault.models & model_) != 0)
-                return std::string(fault.text);
-        return std::nullopt;
-    }
-
-    std::optional<std::string> alarmLogText(const Slave& slave, int32_t entry) const override {
-        (void)slave;
+    std::optional<std::string> alarmLogText(const Slave&, int32_t entry) const override {
         const auto found = log_.find(entry);
         if (found == log_.end())
             return std::nullopt;
         return found->second;
     }
 
-    bool raise(Slave& slave, std::string_view state, const std::optional<std::string>& logText) {
-        if (model_ == M3) {
-            if (!alarmCode(state))
-                return false;
-            slave.setState(state, 1);
-            slave.setState(kAlarmSummary, 1);
-            if (seenAlarms_.find(state) == seenAlarms_.end())
-                logAlarm(slave, state, logText.value_or(alarmText(state)));
-            return true;
-        }
-        if (findFault(model_, state) == nullptr)
+    bool raise(Slave& slave, std::string_view state, const std::optional<std::string>& logText) override {
+        if (!alarmCode(state))
             return false;
         slave.setState(state, 1);
+        slave.setState(kAlarmSummary, 1);
+        if (seenAlarms_.find(state) == seenAlarms_.end())
+            logAlarm(slave, state, logText.value_or(alarmText(state)));
         return true;
     }
 
 private:
-    static void clearState(Slave& slave, std::string_view state) {
-        if (slave.hasState(state))
-            slave.setState(state, 0);
-    }
-
     void logAlarm(Slave& slave, std::string_view alarm, std::string text) {
         const int32_t count = counterValue(slave.var(kLogCounter)) + 1;
         slave.setVar(kLogCounter, count);
@@ -161,7 +170,6 @@ private:
         seenAlarms_.emplace(alarm);
     }
 
-    ModelSet model_;
     std::set<std::string, std::less<>> seenAlarms_;  // alarms on and already logged
     std::map<int32_t, std::string> log_;             // entry number to text
 };
@@ -169,35 +177,40 @@ private:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makeFaults(const Slave& slave, const DriveContext&) {
-    const ModelSet model = modelOf(slave);
-    if ((model & (kK5Family | M3)) == 0)
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr)
         return nullptr;
-    return std::make_unique<FaultBehaviour>(model);
+    switch (info->errors) {
+    case ErrorTable::Faults: return std::make_unique<FaultTable>(info->bit);
+    case ErrorTable::Alarms: return std::make_unique<AlarmTable>();
+    case ErrorTable::None: break;
+    }
+    return nullptr;
 }
 
 // A deliberate copy of the tables in appl/api/CAxis/src/error_data.cpp: the simulator never borrows them.
 const std::vector<DriveFault>& driveFaults() {
     static const std::vector<DriveFault> table{
-        {"X_DRV_OC_FLT", kFaultCodeBase + 0, "Drive over-current", kK5Family},
-        {"X_DRV_OV_FLT", kFaultCodeBase + 1, "Drive over-voltage", kK5Family},
-        {"X_pe", kFaultCodeBase + 2, "Position error too large", kK5Family},
-        {"X_Ae_err", kFaultCodeBase + 3, "Encoder signal error", kK5Family},
+        {"X_DRV_OC_FLT", kFaultCodeBase + 0, "Drive over-current", kFaultTableModels},
+        {"X_DRV_OV_FLT", kFaultCodeBase + 1, "Drive over-voltage", kFaultTableModels},
+        {"X_pe", kFaultCodeBase + 2, "Position error too large", kFaultTableModels},
+        {"X_Ae_err", kFaultCodeBase + 3, "Encoder signal error", kFaultTableModels},
         {"X_tmpovr", kFaultCodeBase + 4, "Over-temperature", K5 | K6},
-        {"X_mot_discon", kFaultCodeBase + 5, "Motor disconnected", kK5Family},
-        {"X_Temp_Drv", kFaultCodeBase + 6, "Drive temperature too high", kK5Family},
+        {"X_mot_discon", kFaultCodeBase + 5, "Motor disconnected", kFaultTableModels},
+        {"X_Temp_Drv", kFaultCodeBase + 6, "Drive temperature too high", kFaultTableModels},
         {"X_Temp_Mot", kFaultCodeBase + 7, "Motor temperature too high", K5 | K5R},
-        {"under_hv", kFaultCodeBase + 8, "DC bus under-voltage", kK5Family},
-        {"X_5V_ENC_FAIL", kFaultCodeBase + 9, "Encoder 5 V supply failure", kK5Family},
-        {"X_ph_err", kFaultCodeBase + 10, "Motor phase error", kK5Family},
-        {"X_Serial_ENC_Err", kFaultCodeBase + 11, "Serial encoder error", kK5Family},
-        {"X_Hall_Sensor_Err", kFaultCodeBase + 12, "Hall sensor error", kK5Family},
+        {"under_hv", kFaultCodeBase + 8, "DC bus under-voltage", kFaultTableModels},
+        {"X_5V_ENC_FAIL", kFaultCodeBase + 9, "Encoder 5 V supply failure", kFaultTableModels},
+        {"X_ph_err", kFaultCodeBase + 10, "Motor phase error", kFaultTableModels},
+        {"X_Serial_ENC_Err", kFaultCodeBase + 11, "Serial encoder error", kFaultTableModels},
+        {"X_Hall_Sensor_Err", kFaultCodeBase + 12, "Hall sensor error", kFaultTableModels},
         {"X_Hall_PH_Err", kFaultCodeBase + 13, "Hall phase error", K5 | K5R},
-        {"X_Cur_Err", kFaultCodeBase + 14, "Current measurement error", kK5Family},
+        {"X_Cur_Err", kFaultCodeBase + 14, "Current measurement error", kFaultTableModels},
         {"X_Hyb_Dev_Err", kFaultCodeBase + 16, "Dual-loop deviation too large", K6 | K5R},
         {"X_sto_on", kFaultCodeBase + 17, "Safe torque off active", K6 | K5R},
-        {"X_FLT_inconsist", kFaultCodeBase + 18, "Inconsistent fault state", kK5Family},
-        {"X_ATOPH", kFaultCodeBase + 19, "Automatic phasing failed", kK5Family},
-        {"X_DC_Bus_Abnormal", kFaultCodeBase + 21, "DC bus abnormal", kK5Family},
+        {"X_FLT_inconsist", kFaultCodeBase + 18, "Inconsistent fault state", kFaultTableModels},
+        {"X_ATOPH", kFaultCodeBase + 19, "Automatic phasing failed", kFaultTableModels},
+        {"X_DC_Bus_Abnormal", kFaultCodeBase + 21, "DC bus abnormal", kFaultTableModels},
         {"X_Ecat_Err", kFaultCodeBase + 22, "Lumabus communication error", K5 | K5R},
         {"X_HM_Err", kFaultCodeBase + 23, "Homing failed", K5 | K5R},
         {"X_Fan_Fault", kFaultCodeBase + 24, "Fan fault", K6},
@@ -234,21 +247,23 @@ bool isFaultOf(std::string_view model, std::string_view state) {
     const ModelInfo* info = findModel(model);
     if (info == nullptr)
         return false;
-    if (info->bit == M3)
+    if (info->errors == ErrorTable::Alarms)
         return alarmCode(state).has_value();
     return findFault(info->bit, state) != nullptr;
 }
 
 std::optional<std::string_view> activeFault(const Slave& slave) {
-    const ModelSet model = modelOf(slave);
-    if (model == M3) {
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr)
+        return std::nullopt;
+    if (info->errors == ErrorTable::Alarms) {
         for (std::string_view alarm : alarmStates())
             if (slave.state(alarm) == 1)
                 return alarm;
         return std::nullopt;
     }
     for (const DriveFault& fault : driveFaults())
-        if ((fault.models & model) != 0 && slave.state(fault.state) == 1)
+        if ((fault.models & info->bit) != 0 && slave.state(fault.state) == 1)
             return fault.state;
     return std::nullopt;
 }
@@ -257,7 +272,7 @@ bool raiseFault(Slave& slave, std::string_view state, const std::optional<std::s
     for (auto& behaviour : slave.behaviours)
         behaviour->update(slave, nowMs);
     for (auto& behaviour : slave.behaviours) {
-        auto* faults = dynamic_cast<FaultBehaviour*>(behaviour.get());
+        auto* faults = dynamic_cast<ErrorReporting*>(behaviour.get());
         if (faults == nullptr)
             continue;
         if (!faults->raise(slave, state, logText))

@@ -17,8 +17,8 @@ namespace vela::sim {
 
 struct Slave;
 
-// A fault of the K5 family: its state, the error code the drive reports for it and
-// the code's text, and the models that have it.
+// A fault of the models with a fault table (K5, K6, K5R): its state, the error code
+// the drive reports for it and the code's text, and the models that have it.
 struct DriveFault {
     std::string_view state;
     uint32_t code;

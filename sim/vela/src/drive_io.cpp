@@ -80,7 +80,8 @@ public:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makeModuleOutputs(const Slave& slave, const DriveContext&) {
-    if (slave.model != "RUNE")
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr || !info->outputWord)
         return nullptr;
     return std::make_unique<ModuleOutputs>();
 }

@@ -16,6 +16,7 @@
 #include "drive_behaviours.h"
 #include "drive_inputs.h"
 #include "drive_timing.h"
+#include "model_profiles.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -30,7 +31,7 @@ constexpr std::string_view kM3ClearError = "err.error_clear_flg";
 class Maintenance final : public DriveBehaviour {
 public:
     explicit Maintenance(const Slave& slave)
-        : m3_(slave.model == "M3"), clearInputActive_(inversionBitSet(slave, kClearErrorInputId)) {}
+        : m3_(familyOf(slave) == DriveFamily::M3), clearInputActive_(inversionBitSet(slave, kClearErrorInputId)) {}
 
     void update(Slave& slave, double nowMs) override {
         if (flashBusyUntilMs_ && nowMs >= *flashBusyUntilMs_) {

@@ -107,7 +107,7 @@ class Motion final : public DriveBehaviour {
 public:
     Motion(const Slave& slave, TraceSink& trace)
         : trace_(trace),
-          m3_(slave.model == "M3"),
+          m3_(familyOf(slave) == DriveFamily::M3),
           names_(m3_ ? kM3Variables : kK5Variables),
           profile_(slave.var(kEncoderPosition)) {
         readSettings(slave);
@@ -458,7 +458,8 @@ private:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makeMotion(const Slave& slave, const DriveContext& context) {
-    if (slave.model == "RUNE")
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr || !info->axis)
         return nullptr;  // an I/O module has no axis
     return std::make_unique<Motion>(slave, context.trace);
 }

@@ -32,8 +32,8 @@ constexpr std::string_view kM3AlarmSummary = "ALM";
 class Servo final : public DriveBehaviour {
 public:
     explicit Servo(const Slave& slave)
-        : m3_(slave.model == "M3"),
-          activeLow_(slave.model == "K5R"),
+        : m3_(familyOf(slave) == DriveFamily::M3),
+          activeLow_(modelOf(slave) != nullptr && modelOf(slave)->activeLowEnable),
           readyStates_(m3_ ? std::vector<std::string_view>{"S_RDY", "X_servo_ready"}
                            : std::vector<std::string_view>{"X_ready"}) {
         const ModelInfo* info = findModel(slave.model);
@@ -154,7 +154,8 @@ private:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makeServo(const Slave& slave, const DriveContext&) {
-    if (slave.model == "RUNE")
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr || !info->axis)
         return nullptr;  // an I/O module has no servo
     return std::make_unique<Servo>(slave);
 }

@@ -14,6 +14,7 @@
 
 #include "drive_behaviours.h"
 #include "drive_functions.h"
+#include "model_profiles.h"
 #include "slave.h"
 
 namespace vela::sim {
@@ -128,7 +129,7 @@ private:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makeTaskSlots(const Slave& slave, const DriveContext&) {
-    return std::make_unique<TaskSlots>(slave.model == "M3");
+    return std::make_unique<TaskSlots>(familyOf(slave) == DriveFamily::M3);
 }
 
 }  // namespace vela::sim

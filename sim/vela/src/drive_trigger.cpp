@@ -100,9 +100,9 @@ std::vector<double>& tableOf(Slave& slave, const DriveTable& table) {
 
 class PositionTrigger final : public DriveBehaviour {
 public:
-    PositionTrigger(const Slave& slave, bool m3)
-        : m3_(m3),
-          names_(m3 ? kM3Trigger : kK5RTrigger),
+    PositionTrigger(const Slave& slave, bool tables)
+        : tables_(tables),
+          names_(tables ? kM3Trigger : kK5RTrigger),
           enabled_(slave.var(names_.enable) != 0.0),
           lastPosition_(slave.var(kPosition)) {}
 
@@ -143,7 +143,7 @@ public:
 
     void functionStarted(Slave& slave, std::string_view name, double nowMs) override {
         (void)nowMs;
-        if (!m3_)
+        if (!tables_)
             return;
         for (const DriveTable* table : {&kPositionTable, &kStateTable}) {
             if (name != table->function)
@@ -156,7 +156,7 @@ public:
 
 private:
     double passesBetween(Slave& slave, double from, double to) const {
-        if (!m3_ || slave.var(kM3Mode) == 0.0)
+        if (!tables_ || slave.var(kM3Mode) == 0.0)
             return passesOfGrid(slave.var(names_.start), slave.var(names_.end), slave.var(names_.interval), from, to);
         const long first = indexIn(slave.var(kM3FirstEntry), kPositionTable.size);
         const long last = indexIn(slave.var(kM3LastEntry), kPositionTable.size);
@@ -169,7 +169,7 @@ private:
         return passes;
     }
 
-    bool m3_;
+    bool tables_;
     TriggerVariables names_;
     bool enabled_;
     double lastPosition_;
@@ -178,11 +178,10 @@ private:
 }  // namespace
 
 std::unique_ptr<DriveBehaviour> makePositionTrigger(const Slave& slave, const DriveContext&) {
-    if (slave.model == "K5R")
-        return std::make_unique<PositionTrigger>(slave, false);
-    if (slave.model == "M3")
-        return std::make_unique<PositionTrigger>(slave, true);
-    return nullptr;
+    const ModelInfo* info = modelOf(slave);
+    if (info == nullptr || info->trigger == TriggerKind::None)
+        return nullptr;
+    return std::make_unique<PositionTrigger>(slave, info->trigger == TriggerKind::GridAndTables);
 }
 
 std::vector<DefaultVariable> triggerDefaultVariables() {

@@ -17,11 +17,12 @@ namespace {
 using namespace model;
 
 constexpr std::array<ModelInfo, 5> kModels{{
-    {"K5", K5, "page6[16262]", "selva"},
-    {"K6", K6, "page6[16262]", "k6"},
-    {"K5R", K5R, "page6[16262]", "K5R"},
-    {"RUNE", RUNE, "page6[16262]", "RUNE"},
-    {"M3", M3, "page7[8]", "V8QXT"},
+    {"K5", K5, "page6[16262]", "selva", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false},
+    {"K6", K6, "page6[16262]", "k6", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false},
+    {"K5R", K5R, "page6[16262]", "K5R", DriveFamily::K5, true, true, ErrorTable::Faults, TriggerKind::Grid, false},
+    {"RUNE", RUNE, "page6[16262]", "RUNE", DriveFamily::K5, false, false, ErrorTable::None, TriggerKind::None, true},
+    {"M3", M3, "page7[8]", "V8QXT", DriveFamily::M3, true, false, ErrorTable::Alarms, TriggerKind::GridAndTables,
+     false},
 }};
 
 // The defaults of the fault, I/O and trigger behaviours come after the rows of the tables.
@@ -41,6 +42,13 @@ const ModelInfo* findModel(std::string_view name) {
         if (info.name == name)
             return &info;
     return nullptr;
+}
+
+const ModelInfo* modelOf(const Slave& slave) { return findModel(slave.model); }
+
+DriveFamily familyOf(const Slave& slave) {
+    const ModelInfo* info = modelOf(slave);
+    return info == nullptr ? DriveFamily::K5 : info->family;
 }
 
 std::string modelNames() {

@@ -20,22 +20,45 @@ inline constexpr ModelSet K6 = 1u << 1;
 inline constexpr ModelSet K5R = 1u << 2;
 inline constexpr ModelSet RUNE = 1u << 3;
 inline constexpr ModelSet M3 = 1u << 4;
-// The models whose variables follow the K5 naming (all but M3).
+// The K5 family: the models commanded through input functions, whose variables
+// follow the K5 naming (all but M3). The one definition of the family.
 inline constexpr ModelSet K5Family = K5 | K6 | K5R | RUNE;
 inline constexpr ModelSet All = K5Family | M3;
 }  // namespace model
 
+// How a drive is commanded: the K5 family through input functions and its naming,
+// M3 through its enable variable, its commands and its own names.
+enum class DriveFamily { K5, M3 };
+// How a drive reports errors: one state per fault, one state per alarm with a
+// summary state and a log, or not at all.
+enum class ErrorTable { None, Faults, Alarms };
+// The position trigger: none, pulses on a grid of positions, or the grid and the
+// tables of positions and states.
+enum class TriggerKind { None, Grid, GridAndTables };
+
+// One row per model: its identity and what its drive can do. The behaviours ask
+// the row instead of comparing model names.
 struct ModelInfo {
     std::string_view name;  // "K5", as the network file writes it
     ModelSet bit;
     std::string_view tagVariable;  // the word array holding the type tag
     std::string_view tag;          // the type tag text
+    DriveFamily family;
+    bool axis;             // a servo, a motion and limit inputs; not the I/O module
+    bool activeLowEnable;  // the servo is on with the enable input's inversion bit cleared
+    ErrorTable errors;
+    TriggerKind trigger;
+    bool outputWord;  // outputs also as the bits of the word "lumaBus_DO"
 };
 
 // The five models, in model-code order.
 std::span<const ModelInfo> models();
 // The model of that name (case-sensitive), or null.
 const ModelInfo* findModel(std::string_view name);
+// The row of the slave's model, or null for a model no row has.
+const ModelInfo* modelOf(const Slave& slave);
+// The slave's drive family; the K5 family for a model no row has.
+DriveFamily familyOf(const Slave& slave);
 // "K5, K6, K5R, RUNE or M3", for messages.
 std::string modelNames();
 

@@ -125,13 +125,15 @@ private:
         if (key == "raise_fault" || key == "raise_alarm") {
             event.action = key == "raise_fault" ? EventAction::RaiseFault : EventAction::RaiseAlarm;
             event.name = text(node, where);
-            if (key == "raise_alarm" && slave->model != "M3")
+            const ModelInfo* info = findModel(slave->model);
+            const bool alarms = info != nullptr && info->errors == ErrorTable::Alarms;
+            if (key == "raise_alarm" && !alarms)
                 fail(node.source(), where,
                      "alarms belong to M3 drives; this slave is a " + slave->model + " (use raise_fault)");
             if (!isFaultOf(slave->model, event.name))
                 fail(node.source(), where,
-                     "\"" + event.name + "\" is no " + (slave->model == "M3" ? "alarm" : "fault") + " of a " +
-                         slave->model + " drive");
+                     "\"" + event.name + "\" is no " + (alarms ? "alarm" : "fault") + " of a " + slave->model +
+                         " drive");
             return {event};
         }
         if (key == "clear_faults") {
@@ -160,7 +162,7 @@ private:
             const std::string value = text(node, where);
             if (value != "positive" && value != "negative")
                 fail(node.source(), where, "expected \"positive\" or \"negative\", found \"" + value + "\"");
-            if (slave->model == "RUNE")
+            if (const ModelInfo* info = findModel(slave->model); info != nullptr && !info->axis)
                 fail(node.source(), where, "an I/O module (RUNE) has no axis and no limit inputs");
             event.action = EventAction::HitLimit;
             event.value = value == "positive" ? 1 : 0;

@@ -54,7 +54,8 @@ int32_t raiseOnSlave(uint32_t position, const char* state, const char* logText, 
     if (state == nullptr)
         return kFailed;
     return withSlave(position, [&](Slave& slave) -> int32_t {
-        if (alarmsOnly && slave.model != "M3")
+        const ModelInfo* info = modelOf(slave);
+        if (alarmsOnly && (info == nullptr || info->errors != ErrorTable::Alarms))
             return kFailed;
         const std::optional<std::string> text = logText != nullptr ? std::optional<std::string>(logText) : std::nullopt;
         return raiseFault(slave, state, text, platform::nowMs()) ? 0 : kFailed;
