@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "drive_behaviours.h"
-#include "slave.h"
+#include "drive/drive_behaviours.h"
+#include "drive/slave.h"
 
 namespace vela::sim {
 namespace {

@@ -36,8 +36,7 @@ foreach(file IN LISTS VELA_VIEW_WEB_FILES)
 endforeach()
 configure_file(${VELA_VIEW_DIR}/view_files.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/view_files.cpp @ONLY)
 
-target_sources(vela PRIVATE
-  ${VELA_VIEW_DIR}/view_actions.cpp
+vela_sim_folder(view
   ${VELA_VIEW_DIR}/view_scenario.cpp
   ${VELA_VIEW_DIR}/view_server.cpp
   ${VELA_VIEW_DIR}/view_snapshot.cpp
@@ -45,11 +44,12 @@ target_sources(vela PRIVATE
   ${VELA_VIEW_DIR}/view_token.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/view_files.cpp)
 if(WIN32)
-  target_sources(vela PRIVATE ${VELA_VIEW_DIR}/view_platform_windows.cpp)
+  target_sources(vela_sim_view PRIVATE ${VELA_VIEW_DIR}/view_platform_windows.cpp)
 else()
-  target_sources(vela PRIVATE ${VELA_VIEW_DIR}/view_platform_posix.cpp)
+  target_sources(vela_sim_view PRIVATE ${VELA_VIEW_DIR}/view_platform_posix.cpp)
 endif()
-target_link_libraries(vela PRIVATE ${VELA_VIEW_HTTPLIB} nlohmann_json::nlohmann_json)
+target_link_libraries(vela_sim_view PRIVATE ${VELA_VIEW_HTTPLIB} nlohmann_json::nlohmann_json tomlplusplus::tomlplusplus)
+target_link_libraries(vela PRIVATE ${VELA_VIEW_HTTPLIB})
 
 # The page's plain files, for reading and adapting; the library serves its built-in copy.
 list(TRANSFORM VELA_VIEW_WEB_FILES PREPEND ${VELA_VIEW_DIR}/web/ OUTPUT_VARIABLE VELA_VIEW_WEB_PATHS)

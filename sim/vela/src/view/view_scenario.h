@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "network_events.h"
+#include "scenario/network_events.h"
 
 namespace vela::sim {
 

@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include "network.h"
+#include "bus/network.h"
 #include "view/view_files.h"
 #include "view/view_scenario.h"
 #include "view/view_snapshot.h"

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "drive_faults.h"
-#include "drive_inputs.h"
-#include "model_profiles.h"
-#include "network.h"
+#include "drive/drive_faults.h"
+#include "drive/drive_inputs.h"
+#include "drive/model_profiles.h"
+#include "bus/network.h"
 #include "vela/platform.h"
 
 namespace vela::sim {

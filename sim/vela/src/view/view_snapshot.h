@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "call_log.h"
-#include "network_events.h"
+#include "trace/call_log.h"
+#include "scenario/network_events.h"
 
 namespace vela::sim {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "diagnostics.h"
-#include "network.h"
+#include "trace/diagnostics.h"
+#include "bus/network.h"
 #include "view/view_server.h"
 #include "view/view_token.h"
 
