@@ -14,6 +14,7 @@
 
 #include "drive/drive_word.h"
 #include "drive/model_profiles.h"
+#include "bus/event_actions.h"
 #include "bus/network.h"
 #include "drive/slave.h"
 #include "vela/bus.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bus/event_actions.h"
 #include "bus/network.h"
 
 namespace vela::sim {

@@ -11,6 +11,7 @@
 namespace vela::sim {
 
 struct Devices;
+struct Simulator;
 
 class ViewActions {
 public:

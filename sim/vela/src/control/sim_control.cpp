@@ -8,6 +8,7 @@
 #include <string>
 
 #include "drive/drive_faults.h"
+#include "bus/event_actions.h"
 #include "bus/network.h"
 #include "drive/operations.h"
 #include "vela/platform.h"

@@ -21,9 +21,6 @@
 
 namespace vela::sim {
 
-struct Simulator;
-struct Devices;
-
 enum class EventAction { RaiseFault, RaiseAlarm, ClearFaults, Link, Answers, SetVar, SetState, HitLimit };
 
 // The key of the action, as the network file and the trace write it ("raise_alarm").
@@ -110,14 +107,5 @@ constexpr size_t kMaxEventEntries = 1000000;
 // `existing` entries are already on the network's schedule (they count towards the bound).
 EventsRead readEventText(const std::string& text, const std::vector<SlaveIdentity>& slaves, const std::string& where,
                          size_t existing = 0);
-
-// Applies one event to `devices` at nowMs and traces it as an event line.
-// Called under the simulator's lock.
-void applyEvent(Simulator& sim, Devices& devices, const NetworkEvent& event, double nowMs);
-
-// Applies the events of the last built devices that are due at nowMs, in order,
-// each at its own time, and traces each. Called under the simulator's lock at the
-// start of every bus call and control-interface access of a drive.
-void applyDueEvents(Simulator& sim, double nowMs);
 
 }  // namespace vela::sim
