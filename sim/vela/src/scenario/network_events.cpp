@@ -7,20 +7,6 @@
 
 namespace vela::sim {
 
-std::string_view actionName(EventAction action) {
-    switch (action) {
-    case EventAction::RaiseFault: return "raise_fault";
-    case EventAction::RaiseAlarm: return "raise_alarm";
-    case EventAction::ClearFaults: return "clear_faults";
-    case EventAction::Link: return "link";
-    case EventAction::Answers: return "answers";
-    case EventAction::SetVar: return "set_var";
-    case EventAction::SetState: return "set_state";
-    case EventAction::HitLimit: return "hit_limit";
-    }
-    return "";
-}
-
 void EventSchedule::add(NetworkEvent event) {
     entryCount_ += static_cast<size_t>(std::max<int64_t>(event.count, 1));
     queue_.push_back(Next{event.atMs, sources_.size()});

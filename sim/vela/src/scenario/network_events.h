@@ -23,7 +23,8 @@ namespace vela::sim {
 
 enum class EventAction { RaiseFault, RaiseAlarm, ClearFaults, Link, Answers, SetVar, SetState, HitLimit };
 
-// The key of the action, as the network file and the trace write it ("raise_alarm").
+// The key of the action, as the network file and the trace write it ("raise_alarm");
+// from the row of the action (network_file_events.cpp).
 std::string_view actionName(EventAction action);
 
 struct NetworkEvent {

@@ -17,4 +17,8 @@ namespace vela::sim {
 // in `error` and no events.
 EventsRead readEventTables(const toml::node& events, const std::vector<SlaveIdentity>& slaves, const std::string& path);
 
+// The event's action and its value as the keys of an [[event]] table ("raise_alarm",
+// and "log_text" when it has one), as the file's reader reads them back.
+void writeEventAction(toml::table& table, const NetworkEvent& event);
+
 }  // namespace vela::sim

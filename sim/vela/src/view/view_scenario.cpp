@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "scenario/network_file_events.h"
+
 namespace vela::sim {
 namespace {
 
@@ -98,33 +100,7 @@ toml::table eventTable(const NetworkEvent& event, const std::vector<SlaveIdentit
         else
             table.insert("slave", static_cast<int64_t>(position));
     }
-    switch (event.action) {
-    case EventAction::RaiseFault: table.insert("raise_fault", event.name); break;
-    case EventAction::RaiseAlarm:
-        table.insert("raise_alarm", event.name);
-        if (event.logText)
-            table.insert("log_text", *event.logText);
-        break;
-    case EventAction::ClearFaults: table.insert("clear_faults", true); break;
-    case EventAction::Link: table.insert("link", event.value != 0 ? "up" : "down"); break;
-    case EventAction::Answers: table.insert("answers", event.value != 0); break;
-    case EventAction::SetVar: {
-        toml::array values;
-        for (const double value : event.values)
-            values.push_back(value);
-        toml::table vars{{event.name, std::move(values)}};
-        vars.is_inline(true);
-        table.insert("set_var", std::move(vars));
-        break;
-    }
-    case EventAction::SetState: {
-        toml::table states{{event.name, static_cast<int64_t>(event.value)}};
-        states.is_inline(true);
-        table.insert("set_state", std::move(states));
-        break;
-    }
-    case EventAction::HitLimit: table.insert("hit_limit", event.value != 0 ? "positive" : "negative"); break;
-    }
+    writeEventAction(table, event);
     return table;
 }
 
