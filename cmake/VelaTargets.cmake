@@ -10,15 +10,23 @@ function(vela_set_warnings target)
   endif()
 endfunction()
 
-# A shared library of the project with its alias vela::<alias>; its public headers
-# come from the folder's include/ in the build and from the installed include
-# folder, its private ones from src/.
+# A shared library of the project with its alias vela::<alias> and the project's
+# warnings; its public headers come from the folder's include/ in the build and
+# from the installed include folder, its private ones from src/.
 function(vela_add_shared_library target alias)
   add_library(${target} SHARED ${ARGN})
   add_library(vela::${alias} ALIAS ${target})
   target_include_directories(${target}
     PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE src)
+  vela_set_warnings(${target})
+endfunction()
+
+# A static library of the project with its alias (e.g. pendra::core) and the project's warnings.
+function(vela_add_static_library target alias)
+  add_library(${target} STATIC ${ARGN})
+  add_library(${alias} ALIAS ${target})
+  vela_set_warnings(${target})
 endfunction()
 
 if(WIN32)

@@ -1,10 +1,11 @@
-// A small reader for the trace's JSON lines: just the JSON a trace line holds,
-// strictly, so that a malformed line fails the test that reads it.
+// The trace's JSON lines, read with nlohmann-json: just the fields a trace line
+// holds, strictly, so that a malformed line fails the test that reads it.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "vela/sim.h"
 #include "vela/sim_testing.h"
@@ -12,73 +13,68 @@
 namespace vela::testing {
 namespace {
 
-class LineParser {
-public:
-    explicit LineParser(const std::string& text) : text_(text) {}
+using Json = nlohmann::ordered_json;
 
-    TraceLine parse() {
-        TraceLine line;
-        skipSpace();
-        expect('{');
-        skipSpace();
-        if (peek() != '}') {
-            while (true) {
-                skipSpace();
-                const std::string key = string();
-                skipSpace();
-                expect(':');
-                skipSpace();
-                field(key, line.call);
-                line.keys.push_back(key);
-                skipSpace();
-                if (peek() == ',') {
-                    ++at_;
-                    continue;
-                }
-                break;
-            }
+[[noreturn]] void fail(const std::string& what, const std::string& line) {
+    throw std::runtime_error("trace line: " + what + ": " + line);
+}
+
+class LineReader {
+public:
+    explicit LineReader(const std::string& line) : line_(line) {}
+
+    TraceLine read() const {
+        Json object;
+        try {
+            object = Json::parse(line_);
+        } catch (const Json::exception& error) {
+            fail(error.what(), line_);
         }
-        expect('}');
-        skipSpace();
-        if (at_ != text_.size())
-            fail("text after the object");
+        if (!object.is_object())
+            fail("not an object", line_);
+        TraceLine line;
+        // In the line's order: a motion line's numbers are known by its op, which comes first.
+        for (const auto& [key, value] : object.items()) {
+            field(key, value, line.call);
+            line.keys.push_back(key);
+        }
         return line;
     }
 
 private:
-    void field(const std::string& key, Call& call) {
+    void field(const std::string& key, const Json& value, Call& call) const {
         if (key == "op") {
-            call.op = string();
+            call.op = string(key, value);
         } else if (key == "action") {
-            call.action = string();
+            call.action = string(key, value);
         } else if (key == "name") {
-            call.name = string();
+            call.name = string(key, value);
         } else if (key == "text") {
-            call.text = string();
+            call.text = string(key, value);
         } else if (key == "values") {
-            call.values = numbers();
+            call.values = numbers(key, value);
         } else if (key == "t_ms") {
-            call.tMs = number();
+            call.tMs = number(key, value);
         } else if (key == "value") {
-            call.value = number();
+            call.value = number(key, value);
         } else if (key == "slave") {
-            call.slave = static_cast<int64_t>(number());
+            call.slave = static_cast<int64_t>(number(key, value));
         } else if (key == "state") {
-            call.state = static_cast<int32_t>(number());
+            call.state = static_cast<int32_t>(number(key, value));
         } else if (key == "task") {
-            call.task = static_cast<int32_t>(number());
+            call.task = static_cast<int32_t>(number(key, value));
         } else if (key == "mode") {
-            call.mode = static_cast<int32_t>(number());
+            call.mode = static_cast<int32_t>(number(key, value));
         } else if (key == "code") {
-            call.code = static_cast<uint32_t>(number());
+            call.code = static_cast<uint32_t>(number(key, value));
         } else if (key == "result") {
-            call.result = static_cast<int64_t>(number());
+            call.result = static_cast<int64_t>(number(key, value));
         } else if (key == "phases") {
-            call.phases = numbers();
+            call.phases = numbers(key, value);
         } else if (call.op == "motion" && isMotionNumber(key)) {
-            call.motion[key] = number();
+            call.motion[key] = number(key, value);
         } else {
-            fail("unknown key " + key);
+            fail("unknown key " + key, line_);
         }
     }
 
@@ -87,133 +83,36 @@ private:
                key == "dec" || key == "smooth_ms" || key == "offset" || key == "held";
     }
 
-    std::vector<double> numbers() {
-        std::vector<double> values;
-        expect('[');
-        skipSpace();
-        if (peek() == ']') {
-            ++at_;
-            return values;
-        }
-        while (true) {
-            skipSpace();
-            values.push_back(number());
-            skipSpace();
-            if (peek() == ',') {
-                ++at_;
-                continue;
-            }
-            expect(']');
-            return values;
-        }
+    std::string string(const std::string& key, const Json& value) const {
+        if (!value.is_string())
+            fail(key + ": a string expected", line_);
+        return value.get<std::string>();
     }
 
-    // A JSON number, or null (a value that was not finite).
-    double number() {
-        if (text_.compare(at_, 4, "null") == 0) {
-            at_ += 4;
+    // A number, or null (a value that was not finite).
+    double number(const std::string& key, const Json& value) const {
+        if (value.is_null())
             return std::nan("");
-        }
-        const size_t start = at_;
-        if (peek() == '-')
-            ++at_;
-        if (!isDigit(peek()))
-            fail("a number expected");
-        while (isDigit(peek()) || peek() == '.' || peek() == 'e' || peek() == 'E' || peek() == '+' || peek() == '-')
-            ++at_;
-        const std::string token = text_.substr(start, at_ - start);
-        char* end = nullptr;
-        const double value = std::strtod(token.c_str(), &end);
-        if (end != token.c_str() + token.size())
-            fail("bad number " + token);
-        return value;
+        if (!value.is_number())
+            fail(key + ": a number expected", line_);
+        return value.get<double>();
     }
 
-    std::string string() {
-        expect('"');
-        std::string out;
-        while (true) {
-            if (at_ >= text_.size())
-                fail("unterminated string");
-            const char c = text_[at_++];
-            if (c == '"')
-                return out;
-            if (static_cast<unsigned char>(c) < 0x20)
-                fail("raw control character in a string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            const char escape = at_ < text_.size() ? text_[at_++] : '\0';
-            switch (escape) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': appendUtf8(out, hex4()); break;
-            default: fail("bad escape");
-            }
-        }
+    std::vector<double> numbers(const std::string& key, const Json& value) const {
+        if (!value.is_array())
+            fail(key + ": an array expected", line_);
+        std::vector<double> values;
+        for (const Json& element : value)
+            values.push_back(number(key, element));
+        return values;
     }
 
-    unsigned hex4() {
-        if (at_ + 4 > text_.size())
-            fail("short \\u escape");
-        unsigned value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9')
-                value |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                value |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                value |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                fail("bad \\u escape");
-        }
-        return value;
-    }
-
-    static void appendUtf8(std::string& out, unsigned codePoint) {
-        if (codePoint < 0x80) {
-            out += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            out += static_cast<char>(0xC0 | (codePoint >> 6));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (codePoint >> 12));
-            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-    }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    void skipSpace() {
-        while (peek() == ' ' || peek() == '\t')
-            ++at_;
-    }
-    void expect(char c) {
-        if (peek() != c)
-            fail(std::string("'") + c + "' expected");
-        ++at_;
-    }
-    [[noreturn]] void fail(const std::string& what) const {
-        throw std::runtime_error("trace line: " + what + " at " + std::to_string(at_) + ": " + text_);
-    }
-
-    const std::string& text_;
-    size_t at_ = 0;
+    const std::string& line_;
 };
 
 }  // namespace
 
-TraceLine parseTraceLine(const std::string& line) { return LineParser(line).parse(); }
+TraceLine parseTraceLine(const std::string& line) { return LineReader(line).read(); }
 
 std::vector<TraceLine> readTrace(const std::string& path) {
     velasim_flush_trace();

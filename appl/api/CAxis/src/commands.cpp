@@ -67,6 +67,23 @@ int32_t refuseRate(const CAxis& axis, const char* command, const char* parameter
     return VELA_ERR_BAD_ARGUMENT;
 }
 
+// A move's position or distance in drive counts, and the refusal (6, nothing sent)
+// when the drive cannot hold it, or the move's velocity, acceleration or deceleration.
+struct MoveCounts {
+    double counts;
+    int32_t refused;
+};
+
+MoveCounts moveCounts(const CAxis& axis, const char* argument, double value, double velocity, double acceleration,
+                      double deceleration) {
+    const double counts = axis.commands().countsValue(value * axis.posScaleInv);
+    if (!fitsDriveRange(counts))
+        return {counts, refuseTarget(axis, argument, value, counts)};
+    if (const char* beyond = axis.MoveParameterBeyondDrive(velocity, acceleration, deceleration))
+        return {counts, refuseRate(axis, "move", beyond)};
+    return {counts, VELA_OK};
+}
+
 }  // namespace
 
 int32_t CAxis::ServoOn(const SlaveLink& link) { return commands().servoOn(*this, link); }
@@ -75,12 +92,9 @@ int32_t CAxis::ServoOff(const SlaveLink& link) { return commands().servoOff(*thi
 
 int32_t CAxis::MoveAbsolute(const SlaveLink& link, double position, double velocity, double acceleration,
                             double deceleration) {
-    const double counts = position * posScaleInv;
-    const double target = commands().countsValue(counts);
-    if (!fitsDriveRange(target))
-        return refuseTarget(*this, "position", position, target);
-    if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
-        return refuseRate(*this, "move", beyond);
+    const MoveCounts target = moveCounts(*this, "position", position, velocity, acceleration, deceleration);
+    if (target.refused != VELA_OK)
+        return target.refused;
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
@@ -88,25 +102,21 @@ int32_t CAxis::MoveAbsolute(const SlaveLink& link, double position, double veloc
         return VELA_ERR_NOT_HOMED;
     if (!applyMoveParameters(*this, link, velocity, acceleration, deceleration))
         return VELA_ERR_VAR_WRITE;
-    return writeResult(link.setVar(kTarget, target));
+    return writeResult(link.setVar(kTarget, target.counts));
 }
 
 int32_t CAxis::MoveRelative(const SlaveLink& link, double distance, double velocity, double acceleration,
                             double deceleration) {
-    const double counts = distance * posScaleInv;
-    const double step = commands().countsValue(counts);
-    // A distance beyond the drive's range is refused before anything is sent.
-    if (!fitsDriveRange(step))
-        return refuseTarget(*this, "distance", distance, step);
-    if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
-        return refuseRate(*this, "move", beyond);
+    const MoveCounts step = moveCounts(*this, "distance", distance, velocity, acceleration, deceleration);
+    if (step.refused != VELA_OK)
+        return step.refused;
     const bool parametersSet = applyMoveParameters(*this, link, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
     const bool referenceRead = link.getVar(kReferencePosition, &reference) == 0;
     if (!parametersSet || !referenceRead)
         return VELA_ERR_VAR_WRITE;
-    const double target = step + reference;
+    const double target = step.counts + reference;
     if (!fitsDriveRange(target))
         return refuseTarget(*this, "distance", distance, target);
     return writeResult(link.setVarLong(kTarget, target));

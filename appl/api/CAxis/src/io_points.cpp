@@ -11,7 +11,7 @@
 namespace vela {
 namespace {
 
-// Output n is bit n - 1 of the output word.
+// A device whose outputs are the bits of one word (the model row's output word).
 bool hasOutputWord(const CAxis& axis) { return axis.row().io.outputWord != nullptr; }
 
 // Points count from 1. A number below 1, or a module output beyond its word, would
@@ -57,6 +57,7 @@ int32_t switchWordOutput(const CAxis& axis, const SlaveLink& link, int32_t outpu
         return VELA_ERR_STATE_WRITE;
     // The output word travels as a number; its low 32 bits carry the outputs.
     const uint32_t word = driveWord(value);
+    // Output n is bit n - 1 of the output word.
     const uint32_t mask = uint32_t{1} << (output - 1);
     uint32_t next = word;
     switch (how) {

@@ -53,8 +53,7 @@ const std::array<std::string, kModulePoints>& moduleOutputNames() {
 // Writing an "EO" state switches that bit of the word.
 class ModuleOutputs final : public DriveBehaviour {
 public:
-    void update(Slave& slave, double nowMs) override {
-        (void)nowMs;
+    void update(Slave& slave, double) override {
         const uint32_t word = driveWord(slave.var(kOutputWord));
         for (int output = 1; output <= kModulePoints; ++output)
             slave.setState(moduleOutputNames()[static_cast<size_t>(output - 1)], (word >> (output - 1)) & 1u ? 1 : 0);

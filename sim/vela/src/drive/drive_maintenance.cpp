@@ -40,8 +40,7 @@ public:
         }
     }
 
-    bool unavailable(const Slave& slave, std::string_view name, double nowMs) const override {
-        (void)slave;
+    bool unavailable(const Slave&, std::string_view name, double nowMs) const override {
         if (nowMs < restartEndMs_)
             return true;
         return flashBusyUntilMs_ && nowMs < *flashBusyUntilMs_ && name == kFlashPage;

@@ -72,9 +72,8 @@ public:
         return -1;
     }
 
-    std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask, int32_t mode,
-                                    double nowMs) override {
-        (void)mode;  // every mode stops the task at once
+    // Every mode stops the task at once.
+    std::optional<int32_t> killTask(Slave& slave, int32_t firstTask, int32_t endTask, int32_t, double nowMs) override {
         if (firstTask < 0 || endTask > static_cast<int32_t>(kSlotCount) || firstTask >= endTask)
             return -1;
         std::vector<double>& words = statusWords(slave);
@@ -92,8 +91,7 @@ public:
     }
 
     // The drive restarts with every slot idle.
-    void reset(Slave& slave, double nowMs) override {
-        (void)nowMs;
+    void reset(Slave& slave, double) override {
         std::vector<double>& words = statusWords(slave);
         for (size_t slot = 0; slot < kSlotCount; ++slot) {
             words[slot] = idle_;

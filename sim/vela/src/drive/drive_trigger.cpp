@@ -107,8 +107,7 @@ public:
           lastPosition_(slave.var(kPosition)) {}
 
     // Runs after the motion has brought the position up to date.
-    void update(Slave& slave, double nowMs) override {
-        (void)nowMs;
+    void update(Slave& slave, double) override {
         const double position = slave.var(kPosition);
         if (enabled_) {
             const double passes = passesBetween(slave, lastPosition_, position);
@@ -118,8 +117,7 @@ public:
         lastPosition_ = position;
     }
 
-    void varWritten(Slave& slave, std::string_view name, double nowMs) override {
-        (void)nowMs;
+    void varWritten(Slave& slave, std::string_view name, double) override {
         if (name == names_.enable) {
             const bool on = slave.var(names_.enable) != 0.0;
             if (on && !enabled_)
@@ -130,19 +128,11 @@ public:
         lastPosition_ = slave.var(kPosition);
     }
 
-    void stateWritten(Slave& slave, std::string_view name, double nowMs) override {
-        (void)name;
-        (void)nowMs;
-        lastPosition_ = slave.var(kPosition);
-    }
+    void stateWritten(Slave& slave, std::string_view, double) override { lastPosition_ = slave.var(kPosition); }
 
-    void reset(Slave& slave, double nowMs) override {
-        (void)nowMs;
-        lastPosition_ = slave.var(kPosition);
-    }
+    void reset(Slave& slave, double) override { lastPosition_ = slave.var(kPosition); }
 
-    void functionStarted(Slave& slave, std::string_view name, double nowMs) override {
-        (void)nowMs;
+    void functionStarted(Slave& slave, std::string_view name, double) override {
         if (!tables_)
             return;
         for (const DriveTable* table : {&kPositionTable, &kStateTable}) {

@@ -15,7 +15,7 @@
  * milliseconds. Flags are one byte holding 0 or 1.
  *
  * Each function is exported under its name and, on Windows, under the fixed
- * ordinal given in brackets.
+ * ordinal that opens its comment in parentheses.
  *
  * @par Bound axes
  * A successful connect binds every axis created while not connected since the
@@ -34,8 +34,7 @@
  *   distance, velocity, acceleration, deceleration, width or limit that is NaN or
  *   infinite, gives #VELA_ERR_BAD_ARGUMENT. Nothing is sent to a drive before all
  *   three pass: a drive given a non-finite target or rate would run to the end of
- *   its travel or stop following, so these are refused (a mend of the plain
- *   sequence, which wrote them).
+ *   its travel or stop following, so these are refused.
  * - Frame C: as frame A, except that the out value is cleared (0, false, or -1
  *   for a task number) right after the handle check, when its pointer is not null.
  * - Frame D: the function's argument is checked first (#VELA_ERR_BAD_ARGUMENT),
