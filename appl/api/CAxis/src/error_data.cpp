@@ -110,9 +110,8 @@ int32_t faultErrorData(CAxis& axis, const SlaveLink& link, int32_t* bits) {
     return result;
 }
 
+// The walk answers a missing network first, as the other error operations do.
 int32_t faultMessage(CAxis& axis, const SlaveLink& link, char* text) {
-    if (!link.hasNetwork())
-        return VELA_ERR_NOT_CONNECTED;
     VelaFlag on = 0;
     const int32_t result = faultWalk(axis, link, &on, true);
     if (result != VELA_OK)
@@ -197,9 +196,8 @@ int32_t CAxisAlarmTable::GetErrorDataArray(const SlaveLink& link, uint32_t* word
     return VELA_OK;
 }
 
+// IsError answers a missing network first.
 int32_t CAxisAlarmTable::GetErrorMessage(const SlaveLink& link, char* text) {
-    if (!link.hasNetwork())
-        return VELA_ERR_NOT_CONNECTED;
     VelaFlag alarm = 0;
     const int32_t result = IsError(link, &alarm);
     if (result != VELA_OK)

@@ -68,8 +68,6 @@ const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration
 }
 
 int32_t CAxis::PushRampTimes(const SlaveLink& link) {
-    if (!link.hasNetwork())
-        return VELA_ERR_NOT_CONNECTED;
     const MotionNames& names = motionNames(*this);
     const int32_t accResult = writeRate(*this, link, names.acceleration, acc);
     const int32_t decResult = writeRate(*this, link, names.deceleration, dec);
