@@ -198,26 +198,26 @@ VELA_API(int32_t) VELA_GetInPosWidth(AxisHandle axis, double* width);
 VELA_API(int32_t) VELA_GetSwLimitPos(AxisHandle axis, double* upper, double* lower);
 /** (20) Frame A. Sets the velocity (its magnitude; stored even when the write fails; M3 also
  *  rewrites its ramp times).
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetVel(AxisHandle axis, double vel);
 /** (21) Frame A. Sets the acceleration.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetAcc(AxisHandle axis, double acc);
 /** (22) Frame A. Sets the deceleration.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetDec(AxisHandle axis, double dec);
 /** (23) Frame A. Sets the kill (emergency) deceleration.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetDecKill(AxisHandle axis, double decKill);
 /** (24) Frame A. Sets the smoothing time in ms.
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetSmoothTime(AxisHandle axis, int32_t smoothTime);
 /** (25) Frame A. Sets the in-position width.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE */
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetInPosWidth(AxisHandle axis, double width);
 /** (26) Frame A. Sets the software limits; upper must exceed lower, else #VELA_ERR_VAR_WRITE
  *  with nothing written.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_VAR_WRITE,
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_VAR_WRITE,
  *  #VELA_ERR_NOT_AVAILABLE (M3) */
 VELA_API(int32_t) VELA_SetSwLimitPos(AxisHandle axis, double upper, double lower);
 
@@ -361,11 +361,11 @@ VELA_API(int32_t) VELA_ToggleOutput(AxisHandle axis, int32_t output);
 
 /** (56) Frame A. Trigger positions from start to end every interval (0: one span from start
  *  to end).
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_WRONG_MODEL,
  *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerPosition(AxisHandle axis, double start, double end, double interval);
 /** (57) Frame B. Trigger interval.
- *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_WRONG_MODEL,
+ *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT, #VELA_ERR_WRONG_MODEL,
  *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_SetTriggerInterval(AxisHandle axis, double interval);
 /** (58) Frame A. Enables the trigger output of a homed axis with polarity and pulse width
