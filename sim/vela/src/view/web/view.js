@@ -2,11 +2,14 @@
 // the user's actions back, which the simulator applies at the next bus call.
 "use strict";
 
-const token = new URLSearchParams(location.search).get("token") || "";
+// The token comes in the address's fragment, which the browser never sends, and goes
+// only in the X-Vela-Token header of this page's own requests: no cookie carries it
+// to the other servers of this machine.
+const token = new URLSearchParams(location.hash.slice(1)).get("token") || "";
+const withToken = { "X-Vela-Token": token };
 const plotSeconds = 10;
 const history = new Map();  // slave position -> [{t, position, velocity}]
 let layout = "";            // the slaves the cards were built for
-let source = null;
 
 const byId = (id) => document.getElementById(id);
 
@@ -22,7 +25,7 @@ function say(text) { byId("message").textContent = text; }
 async function act(fields) {
   const body = new URLSearchParams(fields);
   try {
-    const response = await fetch("action", { method: "POST", headers: { "X-Vela-Token": token }, body });
+    const response = await fetch("action", { method: "POST", headers: withToken, body });
     say(response.ok ? "" : (await response.text()).trim());
   } catch (failure) {
     say("the action did not reach the program: " + failure);
@@ -186,21 +189,41 @@ function setConnected(connected) {
   status.className = "status " + (connected ? "connected" : "disconnected");
 }
 
-// The stream ends when the program does; the page keeps asking until it is back.
-function connect() {
-  source = new EventSource("events?token=" + encodeURIComponent(token));
-  source.onopen = () => setConnected(true);
-  source.onmessage = (message) => show(JSON.parse(message.data));
-  source.onerror = () => {
-    setConnected(false);
-    source.close();
-    setTimeout(connect, 1000);
-  };
+// The stream of snapshots, read with fetch so that it carries the token's header.
+// It ends when the program does; the page keeps asking until it is back.
+async function readStream() {
+  const response = await fetch("events", { headers: withToken, cache: "no-store" });
+  if (!response.ok) throw new Error((await response.text()).trim());
+  setConnected(true);
+  const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+  let pending = "";
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return;
+    pending += value;
+    let end;
+    while ((end = pending.indexOf("\n\n")) >= 0) {
+      const message = pending.slice(0, end);
+      pending = pending.slice(end + 2);
+      const data = message.split("\n").filter((line) => line.startsWith("data: ")).map((line) => line.slice(6));
+      if (data.length > 0) show(JSON.parse(data.join("\n")));
+    }
+  }
+}
+
+async function connect() {
+  try {
+    await readStream();
+  } catch (failure) {
+    if (String(failure).includes("token")) say(String(failure.message || failure));
+  }
+  setConnected(false);
+  setTimeout(connect, 1000);
 }
 
 async function saveScenario() {
   try {
-    const response = await fetch("scenario?token=" + encodeURIComponent(token));
+    const response = await fetch("scenario", { headers: withToken });
     const text = await response.text();
     byId("scenario").value = text;
     const link = byId("download-scenario");
