@@ -1,7 +1,9 @@
 """The live view in a real browser (headless Chromium): the page follows the
 program, and what is clicked there reaches the program at its next bus call."""
+import http.server
 import os
 import socket
+import threading
 import time
 from pathlib import Path
 
@@ -78,6 +80,51 @@ def test_page_follows_the_jog_and_its_input_reaches_the_program(tmp_path, browse
         again.stop()
 
 
+class RecordingServer(http.server.ThreadingHTTPServer):
+    """Another local web server, as a developer runs one beside the view: it keeps every
+    request's line and headers."""
+
+    def __init__(self):
+        self.seen = []
+        recording = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                recording.seen.append(self.requestline + "\n" + str(self.headers))
+                body = b"<html><body>another server</body></html>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *_):
+                pass
+
+        super().__init__(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+
+def test_another_local_server_never_receives_the_token(tmp_path, browser):
+    other = RecordingServer()
+    program = ViewProgram(tmp_path)
+    try:
+        browser.get(program.url)
+        until(browser, lambda: browser.find_elements(By.ID, "slave-0-input-1"), "X's inputs show")
+        browser.find_element(By.ID, "slave-0-input-1").click()
+        program.wait_for(lambda t, pos, in1, error: in1 == 1, "input 1 on after the click")
+        other_address = f"http://127.0.0.1:{other.server_address[1]}"
+        browser.get(other_address + "/after-the-view")
+        browser.execute_script("return fetch(arguments[0], {credentials: 'include'}).then(r => r.text())",
+                               other_address + "/fetched")
+        until(browser, lambda: len(other.seen) >= 2, "the other server asked twice")
+    finally:
+        program.stop()
+        other.shutdown()
+    assert all(program.token not in request for request in other.seen), other.seen
+    assert not any("cookie" in request.lower() for request in other.seen), other.seen
+
+
 def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
     network = default_network().replace('name  = "Y"\nmodel = "K5"', 'name  = "Y"\nmodel = "M3"')
     assert 'model = "M3"' in network
@@ -97,6 +144,9 @@ def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
         until(browser, lambda: "AL024" in text_of(browser, "slave-1-faults"), "the alarm listed with its text")
         until(browser, lambda: '"action":"raise_alarm","name":"AL024","text":"overcurrent by hand"' in
               text_of(browser, "trace"), "the alarm in the trace")
+        # The jog of X ends at its limit, from the very time the limit is hit.
+        browser.find_element(By.ID, "slave-0-hit-positive").click()
+        until(browser, lambda: '"action":"hit_limit"' in text_of(browser, "trace"), "the limit in the trace")
         time.sleep(0.2)  # a few more cycles after the last action
         browser.find_element(By.ID, "save-scenario").click()
         until(browser, lambda: "raise_alarm" in browser.find_element(By.ID, "scenario").get_attribute("value"),
@@ -105,6 +155,6 @@ def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
     finally:
         lines = program.stop()
 
-    assert scenario.count("[[event]]") == 2, scenario
+    assert scenario.count("[[event]]") == 3, scenario
     replay_root = root_with_network(tmp_path / "replay", network + "\n" + scenario)
     assert run_unpaced("M3", len(lines), replay_root) == lines

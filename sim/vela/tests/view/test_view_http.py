@@ -11,6 +11,7 @@ import stat
 import subprocess
 import threading
 import time
+import tomllib
 import urllib.parse
 
 import pytest
@@ -122,6 +123,14 @@ def test_page_files_and_an_action(program):
     program.wait_for(lambda t, pos, in1, error: error == 1, "Y in error")
     status, scenario, _ = request(program, "GET", "/scenario", headers=with_token)
     assert status == 200 and "raise_fault = 'X_pe'" in scenario and "slave = 'Y'" in scenario
+    # The scenario's time is, to the last bit, the time the action took effect.
+    connection, response = open_stream(program)
+    data = b""
+    while b"\n\n" not in data:
+        data += response.read1(65536)
+    connection.close()
+    applied = json.loads(data.split(b"data: ", 1)[1].split(b"\n\n")[0])["actions"]
+    assert [event["at_ms"] for event in tomllib.loads(scenario)["event"]] == [applied[0]["at_ms"]]
 
 
 def open_stream(program):
