@@ -39,6 +39,7 @@ configure_file(${VELA_VIEW_DIR}/view_files.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/vi
 target_sources(vela PRIVATE
   ${VELA_VIEW_DIR}/view_actions.cpp
   ${VELA_VIEW_DIR}/view_connections.cpp
+  ${VELA_VIEW_DIR}/view_feed.cpp
   ${VELA_VIEW_DIR}/view_scenario.cpp
   ${VELA_VIEW_DIR}/view_server.cpp
   ${VELA_VIEW_DIR}/view_snapshot.cpp

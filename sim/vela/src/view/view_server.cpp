@@ -9,7 +9,6 @@
 #include "view/view_connections.h"
 #include "view/view_files.h"
 #include "view/view_scenario.h"
-#include "view/view_snapshot.h"
 
 namespace vela::sim {
 namespace {
@@ -23,7 +22,6 @@ constexpr double kRequestsPerSecond = 50.0;
 constexpr double kRequestBurst = 100.0;
 constexpr double kActionsPerSecond = 10.0;
 constexpr double kActionBurst = 20.0;
-constexpr auto kUpdatePeriod = std::chrono::milliseconds(100);
 constexpr std::string_view kTokenHeader = "X-Vela-Token";
 
 void refuse(httplib::Response& response, int status, const std::string& why) {
@@ -38,11 +36,6 @@ bool sameSecret(std::string_view given, std::string_view secret) {
         difference |=
             static_cast<unsigned char>(i < given.size() ? given[i] : 0) ^ static_cast<unsigned char>(secret[i]);
     return difference == 0;
-}
-
-std::string jsonText(const nlohmann::json& json) {
-    // Names may hold any byte; the page gets a replacement character instead of an error.
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -93,17 +86,14 @@ bool RateLimit::allow() {
 ViewServer::ViewServer(Simulator& sim, std::string token)
     : sim_(sim),
       token_(std::move(token)),
+      feed_(sim),
       server_(std::make_unique<GuardedServer>(ConnectionLimits{})),
       withToken_(kRequestsPerSecond, kRequestBurst),
       withoutToken_(kRequestsPerSecond, kRequestBurst),
       actions_(kActionsPerSecond, kActionBurst) {}
 
 ViewServer::~ViewServer() {
-    {
-        std::lock_guard<std::mutex> lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopped_.notify_all();
+    feed_.stop();
     // Whatever a client does, its connection ends now: the program's end waits for none.
     server_->endConnections();
     // The server's stop() does nothing until its listening loop has begun, and the loop
@@ -253,32 +243,32 @@ void ViewServer::servePage(const httplib::Request& request, httplib::Response& r
     response.set_content(std::string(file->body), std::string(file->contentType).c_str());
 }
 
-bool ViewServer::waitForUpdate() {
-    std::unique_lock<std::mutex> lock(stopMutex_);
-    return !stopped_.wait_for(lock, kUpdatePeriod, [this] { return stopping_; });
-}
-
 void ViewServer::streamSnapshots(httplib::Response& response) {
     if (++streams_ > kMaxStreams) {
         --streams_;
         refuse(response, 503, "too many pages are open on this view");
         return;
     }
-    auto first = std::make_shared<bool>(true);
+    feed_.pageOpened();
+    // The number of the last snapshot sent: the next one goes as its changes when it follows it.
+    auto sent = std::make_shared<uint64_t>(0);
     response.set_chunked_content_provider(
         "text/event-stream",
-        [this, first](size_t, httplib::DataSink& sink) {
-            // A page that lost the program asks again after a second.
-            std::string message = *first ? "retry: 1000\n" : "";
-            if (!*first && !waitForUpdate()) {
+        [this, sent](size_t, httplib::DataSink& sink) {
+            const std::optional<SnapshotFeed::Message> message = feed_.next(*sent);
+            if (!message) {
                 sink.done();
                 return true;
             }
-            *first = false;
-            message += "data: " + jsonText(toJson(takeSnapshot(sim_))) + "\n\n";
-            return sink.write(message.data(), message.size());
+            const std::string& text =
+                *sent != 0 && message->sequence == *sent + 1 ? *message->changes : *message->whole;
+            *sent = message->sequence;
+            return sink.write(text.data(), text.size());
         },
-        [this](bool) { --streams_; });
+        [this](bool) {
+            feed_.pageClosed();
+            --streams_;
+        });
 }
 
 void ViewServer::takeAction(const httplib::Request& request, httplib::Response& response) {
@@ -289,12 +279,12 @@ void ViewServer::takeAction(const httplib::Request& request, httplib::Response& 
     ActionFields fields;
     for (const auto& [key, value] : request.params)
         fields.insert_or_assign(key, value);
-    const Snapshot snapshot = takeSnapshot(sim_);
-    if (snapshot.slaves.empty() && !snapshot.networkOpen) {
+    const Identities identities = takeIdentities(sim_);
+    if (identities.slaves.empty() && !identities.networkOpen) {
         refuse(response, 409, "no network has been opened yet");
         return;
     }
-    EventsRead read = readAction(fields, slaveIdentities(snapshot));
+    EventsRead read = readAction(fields, identities.slaves);
     if (!read.error.empty() || read.events.size() != 1) {
         refuse(response, 400, read.error.empty() ? "the action is not one event" : read.error);
         return;
@@ -307,8 +297,8 @@ void ViewServer::takeAction(const httplib::Request& request, httplib::Response& 
 }
 
 void ViewServer::serveScenario(httplib::Response& response) {
-    const Snapshot snapshot = takeSnapshot(sim_);
-    response.set_content(scenarioText(snapshot.applied, slaveIdentities(snapshot)), "text/plain; charset=utf-8");
+    const Identities identities = takeIdentities(sim_);
+    response.set_content(scenarioText(identities.applied, identities.slaves), "text/plain; charset=utf-8");
 }
 
 }  // namespace vela::sim

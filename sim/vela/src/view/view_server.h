@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "view/view_connections.h"
+#include "view/view_feed.h"
 #include "view/view_platform.h"
 
 namespace vela::sim {
@@ -67,12 +67,11 @@ private:
     void streamSnapshots(httplib::Response& response);
     void takeAction(const httplib::Request& request, httplib::Response& response);
     void serveScenario(httplib::Response& response);
-    // Waits for the next update; false when the server stops.
-    bool waitForUpdate();
 
     ViewSockets sockets_;  // first made, last ended: the server's sockets live within it
     Simulator& sim_;
     const std::string token_;
+    SnapshotFeed feed_;        // before the server: the streams wait on it
     std::string hostHeader_;   // what a request's Host must say
     bool anyAddress_ = false;  // bound on every interface: a Host may name the one it came to
     int port_ = 0;
@@ -83,9 +82,6 @@ private:
     RateLimit withToken_;     // the owner's requests
     RateLimit withoutToken_;  // the page's files, and what is refused
     RateLimit actions_;
-    std::mutex stopMutex_;
-    std::condition_variable stopped_;
-    bool stopping_ = false;
 };
 
 }  // namespace vela::sim
