@@ -305,13 +305,13 @@ int compareSettings(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::any_of(argv + 1, argv + argc, [](std::string_view argument) {
-            return argument == "--help" || argument == "-h";
-        })) {
-        std::printf("usage: view_cost [flags of the benchmark library]\n"
-                    "Measures BusGetVar with the live view off, off in a program with 2 threads, on, and on with a\n"
-                    "page open, %d rounds of a run of each; the flags go on to every run:\n\n",
-                    kRounds);
+    if (std::any_of(argv + 1, argv + argc,
+                    [](std::string_view argument) { return argument == "--help" || argument == "-h"; })) {
+        std::printf(
+            "usage: view_cost [flags of the benchmark library]\n"
+            "Measures BusGetVar with the live view off, off in a program with 2 threads, on, and on with a\n"
+            "page open, %d rounds of a run of each; the flags go on to every run:\n\n",
+            kRounds);
         std::fflush(stdout);
         benchmark::Initialize(&argc, argv);  // prints the library's flags and ends the program
         return 0;

@@ -86,15 +86,16 @@ void SnapshotFeed::run() {
 }
 
 void SnapshotFeed::tick() {
-    const Snapshot snapshot = takeSnapshot(sim_, layout_);
-    const bool sameLayout = snapshot.layout == layout_;
-    layout_ = snapshot.layout;
+    const std::shared_ptr<const Layout> before = memory_.layout;
+    const Snapshot snapshot = takeSnapshot(sim_, memory_);
+    const bool sameLayout = snapshot.layout == before;
+    const Layout& layout = *snapshot.layout;
     std::vector<std::string> texts;
     texts.reserve(snapshot.slaves.size());
     std::vector<const std::string*> all;
     std::vector<const std::string*> changed;
     for (size_t i = 0; i < snapshot.slaves.size(); ++i) {
-        texts.push_back(jsonText(slaveJson(layout_->slaves[i], snapshot.slaves[i])));
+        texts.push_back(jsonText(slaveJson(layout.slaves[i], snapshot.slaves[i])));
         if (!sameLayout || texts[i] != slaveTexts_[i])
             changed.push_back(&texts[i]);
     }

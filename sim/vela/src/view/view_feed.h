@@ -54,7 +54,7 @@ private:
     int pages_ = 0;
     Message latest_;
     // The feed's thread's own: what the previous snapshot was, to tell the changes.
-    std::shared_ptr<const Layout> layout_;
+    SnapshotMemory memory_;
     std::vector<std::string> slaveTexts_;
 };
 

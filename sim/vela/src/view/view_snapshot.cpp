@@ -1,5 +1,6 @@
 #include "view/view_snapshot.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -71,16 +72,99 @@ bool describes(const Layout& layout, const Devices* devices) {
     return true;
 }
 
-AxisUnit unitOf(const Slave& slave, bool m3) {
+// The variables and lamp states a drive shows, by their index in a probe.
+enum Var : size_t {
+    kServoEnable,  // M3
+    kEnableInput,  // K5 family: the enable input's state id and the inversion word
+    kInversion,
+    kPosition,
+    kVelocity,
+    kTarget,
+    kRotaryType,
+    kCountsPerTurn,  // K5 family
+    kScrewPitch,
+    kGearRatio,
+    kCountsPerRev,  // M3
+    kCountsPerMm,
+    kSwLimitsOn,  // K5 family
+    kSwLimitLower,
+    kSwLimitUpper,
+    kTravelMin,
+    kTravelMax,
+    kVarCount
+};
+constexpr std::array<std::string_view, kVarCount> kVarNames{"X_en",
+                                                            kEnableInputId,
+                                                            kInputInversion,
+                                                            "X_enc_pos",
+                                                            "X_vel_fbf",
+                                                            "X_trg",
+                                                            "X_rotaryType",
+                                                            "X_cntperunit",
+                                                            "X_pitchScrew",
+                                                            "X_gearRatyio",
+                                                            "X_display_perrev",
+                                                            "X_display_permm",
+                                                            "X_sw_pos_prot_en",
+                                                            "X_sw1_pos",
+                                                            "X_sw2_pos",
+                                                            "sim_travel_min",
+                                                            "sim_travel_max"};
+
+enum Lamp : size_t { kReady, kHomed, kMoving, kLimitNegative, kLimitPositive, kLampCount };
+constexpr std::array<std::string_view, kLampCount> kK5Lamps{"X_ready", "X_homed", "X_run", "X_LL", "X_RL"};
+constexpr std::array<std::string_view, kLampCount> kM3Lamps{"S_RDY", "X_homed", "X_run", "N_OT", "P_OT"};
+
+bool probeHolds(const SlaveProbe& probe, const Slave& slave) {
+    return probe.slave == &slave && probe.varCount == slave.vars.size() && probe.stateCount == slave.states.size() &&
+           probe.removals == slave.removals;
+}
+
+SlaveProbe probeOf(const Slave& slave, const SlaveLayout& layout) {
+    SlaveProbe probe;
+    probe.slave = &slave;
+    probe.varCount = slave.vars.size();
+    probe.stateCount = slave.states.size();
+    probe.removals = slave.removals;
+    const auto var = [&slave](std::string_view name) {
+        const auto found = slave.vars.find(name);
+        return found == slave.vars.end() ? nullptr : &found->second;
+    };
+    const auto state = [&slave](std::string_view name) {
+        const auto found = slave.states.find(name);
+        return found == slave.states.end() ? nullptr : &found->second;
+    };
+    if (layout.drive) {
+        for (const std::string_view name : kVarNames)
+            probe.vars.push_back(var(name));
+        for (const std::string_view name : layout.model == "M3" ? kM3Lamps : kK5Lamps)
+            probe.states.push_back(state(name));
+    }
+    for (const auto* names : {&layout.inputNames, &layout.outputNames, &layout.faultChoices})
+        for (const std::string& name : *names)
+            probe.states.push_back(state(name));
+    return probe;
+}
+
+// Reads what a probe found: as Slave::var and Slave::state read.
+double valueOf(const SlaveProbe& probe, Var var, double fallback = 0.0) {
+    const std::vector<double>* values = probe.vars[var];
+    return values == nullptr || values->empty() ? fallback : values->front();
+}
+int32_t stateOf(const SlaveProbe& probe, size_t index) {
+    return probe.states[index] == nullptr ? 0 : *probe.states[index];
+}
+
+AxisUnit unitOf(const SlaveProbe& probe, bool m3) {
     AxisUnit unit;
-    unit.rotary = slave.var("X_rotaryType", 1.0) != 0.0;
+    unit.rotary = valueOf(probe, kRotaryType, 1.0) != 0.0;
     if (m3) {
-        unit.countsPerUnit = unit.rotary ? slave.var("X_display_perrev") / 360.0 : slave.var("X_display_permm");
+        unit.countsPerUnit = unit.rotary ? valueOf(probe, kCountsPerRev) / 360.0 : valueOf(probe, kCountsPerMm);
     } else {
         // Counts per motor turn; a linear axis moves the screw's pitch (mm) per turn of the gear's output.
-        const double perTurn = slave.var("X_cntperunit");
-        const double pitch = slave.var("X_pitchScrew");
-        const double gear = slave.var("X_gearRatyio", 1.0);
+        const double perTurn = valueOf(probe, kCountsPerTurn);
+        const double pitch = valueOf(probe, kScrewPitch);
+        const double gear = valueOf(probe, kGearRatio, 1.0);
         unit.countsPerUnit = unit.rotary ? perTurn / 360.0 : (pitch > 0.0 ? perTurn * gear / pitch : 0.0);
     }
     if (!std::isfinite(unit.countsPerUnit) || unit.countsPerUnit <= 0.0)
@@ -89,25 +173,32 @@ AxisUnit unitOf(const Slave& slave, bool m3) {
 }
 
 // The axis as the drive's own states and variables show it; the names differ between M3 and the K5 family.
-AxisView axisOf(const Slave& slave) {
-    const bool m3 = slave.model == "M3";
+AxisView axisOf(const SlaveProbe& probe, const SlaveLayout& layout) {
+    const bool m3 = layout.model == "M3";
     AxisView axis;
-    axis.servo = m3 ? slave.var("X_en") != 0.0 : inversionBitSet(slave, kEnableInputId) != (slave.model == "K5R");
-    axis.ready = slave.state(m3 ? "S_RDY" : "X_ready") != 0;
-    axis.homed = slave.state("X_homed") != 0;
-    axis.moving = slave.state("X_run") != 0;
-    axis.limitNegative = slave.state(m3 ? "N_OT" : "X_LL") != 0;
-    axis.limitPositive = slave.state(m3 ? "P_OT" : "X_RL") != 0;
-    axis.position = slave.var("X_enc_pos");
-    axis.velocity = slave.var("X_vel_fbf");
-    axis.target = slave.var("X_trg");
-    axis.unit = unitOf(slave, m3);
-    if (!m3 && slave.var("X_sw_pos_prot_en") != 0.0) {
-        axis.travelMin = slave.var("X_sw1_pos");
-        axis.travelMax = slave.var("X_sw2_pos");
+    if (m3) {
+        axis.servo = valueOf(probe, kServoEnable) != 0.0;
     } else {
-        const double low = slave.var("sim_travel_min", -kUnboundedTravel);
-        const double high = slave.var("sim_travel_max", kUnboundedTravel);
+        // The enable input is on when its inversion bit is set (off on a K5R), as inversionBitSet reads it.
+        const std::optional<uint32_t> bit = inputBit(valueOf(probe, kEnableInput));
+        const bool inverted = bit && (driveWord(valueOf(probe, kInversion)) >> *bit & 1u) != 0;
+        axis.servo = inverted != (layout.model == "K5R");
+    }
+    axis.ready = stateOf(probe, kReady) != 0;
+    axis.homed = stateOf(probe, kHomed) != 0;
+    axis.moving = stateOf(probe, kMoving) != 0;
+    axis.limitNegative = stateOf(probe, kLimitNegative) != 0;
+    axis.limitPositive = stateOf(probe, kLimitPositive) != 0;
+    axis.position = valueOf(probe, kPosition);
+    axis.velocity = valueOf(probe, kVelocity);
+    axis.target = valueOf(probe, kTarget);
+    axis.unit = unitOf(probe, m3);
+    if (!m3 && valueOf(probe, kSwLimitsOn) != 0.0) {
+        axis.travelMin = valueOf(probe, kSwLimitLower);
+        axis.travelMax = valueOf(probe, kSwLimitUpper);
+    } else {
+        const double low = valueOf(probe, kTravelMin, -kUnboundedTravel);
+        const double high = valueOf(probe, kTravelMax, kUnboundedTravel);
         if (low > -kUnboundedTravel)
             axis.travelMin = low;
         if (high < kUnboundedTravel)
@@ -135,19 +226,22 @@ FaultView faultOf(const Slave& slave, std::string_view state) {
     return fault;
 }
 
-SlaveView viewOf(const Slave& slave, const SlaveLayout& layout) {
+SlaveView viewOf(const Slave& slave, const SlaveProbe& probe, const SlaveLayout& layout) {
     SlaveView view;
     view.answers = slave.answers;
-    if (layout.drive)
-        view.axis = axisOf(slave);
+    size_t index = 0;
+    if (layout.drive) {
+        view.axis = axisOf(probe, layout);
+        index = kLampCount;
+    }
     view.inputs.reserve(layout.inputNames.size());
-    for (const std::string& name : layout.inputNames)
-        view.inputs.push_back(slave.state(name));
+    for (size_t i = 0; i < layout.inputNames.size(); ++i)
+        view.inputs.push_back(stateOf(probe, index++));
     view.outputs.reserve(layout.outputNames.size());
-    for (const std::string& name : layout.outputNames)
-        view.outputs.push_back(slave.state(name));
+    for (size_t i = 0; i < layout.outputNames.size(); ++i)
+        view.outputs.push_back(stateOf(probe, index++));
     for (const std::string& choice : layout.faultChoices)
-        if (slave.state(choice) != 0)
+        if (stateOf(probe, index++) != 0)
             view.faults.push_back(faultOf(slave, choice));
     return view;
 }
@@ -166,27 +260,45 @@ nlohmann::json optionalNumber(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-}  // namespace
-
-Snapshot takeSnapshot(Simulator& sim, const std::shared_ptr<const Layout>& previous) {
-    Snapshot snapshot;
-    snapshot.virtualClock = platform::isVirtualClock();
-    std::lock_guard<std::mutex> lock(sim.mutex);
+// The copy proper, under the simulator's lock.
+void copyUnderLock(Simulator& sim, SnapshotMemory& memory, Snapshot& snapshot) {
     snapshot.nowMs = platform::nowMs();
     snapshot.networkOpen = sim.network != nullptr;
     snapshot.recent = sim.log.recent();
     snapshot.lastCallMs = snapshot.recent.empty() ? 0.0 : snapshot.recent.back().tMs;
     snapshot.pendingActions = sim.viewActions.pendingCount();
     const std::shared_ptr<Devices> devices = sim.network ? sim.network->devices : sim.lastDevices;
-    snapshot.layout = previous && describes(*previous, devices.get()) ? previous : layoutOf(devices.get());
+    if (!memory.layout || memory.devices != devices || !describes(*memory.layout, devices.get())) {
+        memory.devices = devices;
+        memory.layout = layoutOf(devices.get());
+        memory.probes.assign(memory.layout->slaves.size(), SlaveProbe{});
+    }
+    snapshot.layout = memory.layout;
     if (!devices)
-        return snapshot;
+        return;
     snapshot.linkUp = devices->linkUp;
     snapshot.file = devices->path;
     snapshot.slaves.reserve(devices->slaves.size());
-    for (size_t i = 0; i < devices->slaves.size(); ++i)
-        snapshot.slaves.push_back(viewOf(*devices->slaves[i], snapshot.layout->slaves[i]));
+    for (size_t i = 0; i < devices->slaves.size(); ++i) {
+        const Slave& slave = *devices->slaves[i];
+        const SlaveLayout& layout = memory.layout->slaves[i];
+        if (!probeHolds(memory.probes[i], slave))
+            memory.probes[i] = probeOf(slave, layout);
+        snapshot.slaves.push_back(viewOf(slave, memory.probes[i], layout));
+    }
     snapshot.applied = sim.viewActions.applied();
+}
+
+}  // namespace
+
+Snapshot takeSnapshot(Simulator& sim, SnapshotMemory& memory) {
+    Snapshot snapshot;
+    snapshot.virtualClock = platform::isVirtualClock();
+    std::unique_lock<std::mutex> lock(sim.mutex);
+    const auto locked = std::chrono::steady_clock::now();
+    copyUnderLock(sim, memory, snapshot);
+    lock.unlock();
+    snapshot.copyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - locked).count();
     return snapshot;
 }
 
@@ -251,7 +363,8 @@ nlohmann::json headJson(const Snapshot& snapshot) {
             {"file", snapshot.file},
             {"trace", std::move(trace)},
             {"actions", std::move(actions)},
-            {"pending_actions", snapshot.pendingActions}};
+            {"pending_actions", snapshot.pendingActions},
+            {"copy_ms", snapshot.copyMs}};
 }
 
 }  // namespace vela::sim

@@ -20,6 +20,7 @@ namespace vela::sim {
 
 struct Simulator;
 struct Devices;
+struct Slave;
 
 // What a slave is, which holds while its devices last: read once per network.
 struct SlaveLayout {
@@ -87,13 +88,33 @@ struct Snapshot {
     std::vector<CallRecord> recent;
     std::vector<NetworkEvent> applied;
     size_t pendingActions = 0;
+    double copyMs = 0.0;  // how long the copy held the simulator's lock
+};
+
+// Where a slave's shown values live in its store, found once and found again only
+// when the store gained or lost a name, so that a copy reads them without a lookup.
+struct SlaveProbe {
+    const Slave* slave = nullptr;
+    size_t varCount = 0;
+    size_t stateCount = 0;
+    uint64_t removals = 0;
+    std::vector<const std::vector<double>*> vars;  // null: absent
+    std::vector<const int32_t*> states;            // the lamps', inputs', outputs' and fault choices'
+};
+
+// What the copy keeps from one snapshot to the next: the layout and the probes.
+struct SnapshotMemory {
+    // Held, so that no other devices come at their address while the probes point into them.
+    std::shared_ptr<const Devices> devices;
+    std::shared_ptr<const Layout> layout;
+    std::vector<SlaveProbe> probes;
 };
 
 // Copies the devices last built (open or kept after a close) as they stood at
 // the last bus call: the view never moves a drive on by itself, so what the
 // program sees is not changed by watching it. Takes the simulator's lock; the
-// layout of the previous snapshot is kept when the devices are the same.
-Snapshot takeSnapshot(Simulator& sim, const std::shared_ptr<const Layout>& previous = nullptr);
+// layout and probes of `memory` are kept while the devices are the same.
+Snapshot takeSnapshot(Simulator& sim, SnapshotMemory& memory);
 
 // The slaves as an event may name them, for checking an action, and the actions
 // applied so far: copied under the simulator's lock, without the drives' states.

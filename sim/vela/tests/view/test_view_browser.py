@@ -13,7 +13,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
-from view_program import ViewProgram, default_network, root_with_network, run_unpaced
+from view_program import ViewProgram, default_network, large_network, root_with_network, run_unpaced
 
 CHROMIUM_ARGUMENTS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -46,8 +46,8 @@ def until(browser, condition, what, seconds=15):
 
 
 def shown_position(browser):
-    values = text_of(browser, "slave-0-values")
-    return float(values.split()[1]) if values else None
+    counts = text_of(browser, "slave-0-position")
+    return float(counts.replace(",", "")) if counts else None
 
 
 def test_page_follows_the_jog_and_its_input_reaches_the_program(tmp_path, browser):
@@ -56,7 +56,8 @@ def test_page_follows_the_jog_and_its_input_reaches_the_program(tmp_path, browse
     try:
         browser.get(program.url)
         until(browser, lambda: text_of(browser, "connection") == "connected", "the page connects")
-        until(browser, lambda: shown_position(browser) is not None, "X's position shows")
+        until(browser, lambda: browser.find_elements(By.ID, "slave-0-position") and shown_position(browser) is not None,
+              "X's position shows")
         first = shown_position(browser)
         until(browser, lambda: shown_position(browser) > first, "X's position moves on the page")
         assert "lamp on" in browser.find_element(By.ID, "slave-0-moving").get_attribute("class")
@@ -142,11 +143,11 @@ def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
         browser.find_element(By.ID, "slave-1-raise").click()
         program.wait_for(lambda t, pos, in1, error: error == 1, "VELA_IsError of Y reading 1")
         until(browser, lambda: "AL024" in text_of(browser, "slave-1-faults"), "the alarm listed with its text")
-        until(browser, lambda: '"action":"raise_alarm","name":"AL024","text":"overcurrent by hand"' in
-              text_of(browser, "trace"), "the alarm in the trace")
+        until(browser, lambda: 'event raise_alarm 1 Y AL024 text="overcurrent by hand"' in
+              " ".join(text_of(browser, "trace").split()), "the alarm in the trace")
         # The jog of X ends at its limit, from the very time the limit is hit.
         browser.find_element(By.ID, "slave-0-hit-positive").click()
-        until(browser, lambda: '"action":"hit_limit"' in text_of(browser, "trace"), "the limit in the trace")
+        until(browser, lambda: "event hit_limit" in text_of(browser, "trace"), "the limit in the trace")
         time.sleep(0.2)  # a few more cycles after the last action
         browser.find_element(By.ID, "save-scenario").click()
         until(browser, lambda: "raise_alarm" in browser.find_element(By.ID, "scenario").get_attribute("value"),
@@ -158,3 +159,28 @@ def test_alarm_from_the_page_and_its_scenario_replays(tmp_path, browser):
     assert scenario.count("[[event]]") == 3, scenario
     replay_root = root_with_network(tmp_path / "replay", network + "\n" + scenario)
     assert run_unpaced("M3", len(lines), replay_root) == lines
+
+
+def test_a_network_of_a_thousand_slaves(tmp_path, browser):
+    """Every card is there, those on screen drawn; a card far down comes when scrolled to,
+    and a click on it shows. The times are printed (pytest -s); docs/view.md has them."""
+    program = ViewProgram(tmp_path, root=root_with_network(tmp_path / "large", large_network()))
+    try:
+        asked = time.monotonic()
+        browser.get(program.url)
+        until(browser, lambda: browser.find_elements(By.ID, "slave-0-position") and shown_position(browser) is not None,
+              "the first card shows")
+        ready = time.monotonic() - asked
+        assert browser.execute_script("return document.querySelectorAll('main > section.slave').length") == 1000
+        built = browser.execute_script("return document.querySelectorAll('main canvas').length")
+        assert 0 < built < 100, "only the cards on screen are built"
+        browser.execute_script("document.getElementById('slave-500').scrollIntoView()")
+        until(browser, lambda: browser.find_elements(By.ID, "slave-500-input-1"), "slave 500's card is built")
+        point = browser.find_element(By.ID, "slave-500-input-1")
+        clicked = time.monotonic()
+        point.click()
+        until(browser, lambda: "on" in point.get_attribute("class").split(), "input 1 of slave 500 lit")
+        shown = time.monotonic() - clicked
+        print(f"\n1,000 slaves: the page ready in {ready:.2f} s, a click shown in {shown * 1000:.0f} ms")
+    finally:
+        program.stop()

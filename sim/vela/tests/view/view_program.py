@@ -31,6 +31,17 @@ def root_with_network(folder, network):
     return root
 
 
+def large_network(count=1000):
+    """X and Y (K5), as the driver wants them, then drives of every model and, every fourth, an I/O module."""
+    models = ["K5", "K6", "K5R", "M3"]
+    slaves = []
+    for position in range(count):
+        name = "XY"[position] if position < 2 else f"S{position:04d}"
+        model = "K5" if position < 2 else "RUNE" if position % 4 == 3 else models[position // 4 % 4]
+        slaves.append(f'[[slave]]\nname  = "{name}"\nmodel = "{model}"\n')
+    return "\n".join(slaves)
+
+
 def default_network():
     return (DEFAULT_ROOT / "C" / "ARVEN" / "dce" / "ethercat.dce").read_text()
 
