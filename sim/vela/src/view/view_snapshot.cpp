@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "drive_faults.h"
@@ -26,35 +27,38 @@ std::vector<std::string> pointNames(const std::string& prefix, int count) {
     return names;
 }
 
-SlaveLayout layoutOf(const Slave& slave) {
-    SlaveLayout layout;
-    layout.position = slave.position;
-    layout.name = slave.name;
-    layout.model = slave.model;
-    const bool module = slave.model == "RUNE";
-    layout.drive = !module;
-    layout.inputPrefix = module ? "EI" : "I";
-    layout.inputNames = pointNames(layout.inputPrefix, module ? kModulePoints : kDriveInputs);
-    layout.outputNames = pointNames(module ? "EO" : "O", module ? kModulePoints : kDriveOutputs);
-    layout.hasAlarms = slave.model == "M3";
-    const ModelInfo* info = findModel(slave.model);
-    if (layout.hasAlarms) {
+std::shared_ptr<const ModelPoints> pointsOf(std::string_view model) {
+    auto points = std::make_shared<ModelPoints>();
+    const bool module = model == "RUNE";
+    points->drive = !module;
+    points->inputPrefix = module ? "EI" : "I";
+    points->inputNames = pointNames(points->inputPrefix, module ? kModulePoints : kDriveInputs);
+    points->outputNames = pointNames(module ? "EO" : "O", module ? kModulePoints : kDriveOutputs);
+    points->hasAlarms = model == "M3";
+    const ModelInfo* info = findModel(model);
+    if (points->hasAlarms) {
         for (std::string_view alarm : alarmStates())
-            layout.faultChoices.emplace_back(alarm);
+            points->faultChoices.emplace_back(alarm);
     } else if (info != nullptr) {
         for (const DriveFault& fault : driveFaults())
             if ((fault.models & info->bit) != 0)
-                layout.faultChoices.emplace_back(fault.state);
+                points->faultChoices.emplace_back(fault.state);
     }
-    return layout;
+    return points;
 }
 
 std::shared_ptr<const Layout> layoutOf(const Devices* devices) {
     auto layout = std::make_shared<Layout>();
     layout->devices = devices;
-    if (devices != nullptr)
-        for (const auto& slave : devices->slaves)
-            layout->slaves.push_back(layoutOf(*slave));
+    if (devices == nullptr)
+        return layout;
+    std::map<std::string, std::shared_ptr<const ModelPoints>, std::less<>> models;
+    for (const auto& slave : devices->slaves) {
+        auto& points = models[slave->model];
+        if (!points)
+            points = pointsOf(slave->model);
+        layout->slaves.push_back(SlaveLayout{slave->position, slave->name, slave->model, points});
+    }
     return layout;
 }
 
@@ -134,13 +138,14 @@ SlaveProbe probeOf(const Slave& slave, const SlaveLayout& layout) {
         const auto found = slave.states.find(name);
         return found == slave.states.end() ? nullptr : &found->second;
     };
-    if (layout.drive) {
+    const ModelPoints& points = *layout.points;
+    if (points.drive) {
         for (const std::string_view name : kVarNames)
             probe.vars.push_back(var(name));
         for (const std::string_view name : layout.model == "M3" ? kM3Lamps : kK5Lamps)
             probe.states.push_back(state(name));
     }
-    for (const auto* names : {&layout.inputNames, &layout.outputNames, &layout.faultChoices})
+    for (const auto* names : {&points.inputNames, &points.outputNames, &points.faultChoices})
         for (const std::string& name : *names)
             probe.states.push_back(state(name));
     return probe;
@@ -229,18 +234,19 @@ FaultView faultOf(const Slave& slave, std::string_view state) {
 SlaveView viewOf(const Slave& slave, const SlaveProbe& probe, const SlaveLayout& layout) {
     SlaveView view;
     view.answers = slave.answers;
+    const ModelPoints& points = *layout.points;
     size_t index = 0;
-    if (layout.drive) {
+    if (points.drive) {
         view.axis = axisOf(probe, layout);
         index = kLampCount;
     }
-    view.inputs.reserve(layout.inputNames.size());
-    for (size_t i = 0; i < layout.inputNames.size(); ++i)
+    view.inputs.reserve(points.inputNames.size());
+    for (size_t i = 0; i < points.inputNames.size(); ++i)
         view.inputs.push_back(stateOf(probe, index++));
-    view.outputs.reserve(layout.outputNames.size());
-    for (size_t i = 0; i < layout.outputNames.size(); ++i)
+    view.outputs.reserve(points.outputNames.size());
+    for (size_t i = 0; i < points.outputNames.size(); ++i)
         view.outputs.push_back(stateOf(probe, index++));
-    for (const std::string& choice : layout.faultChoices)
+    for (const std::string& choice : points.faultChoices)
         if (stateOf(probe, index++) != 0)
             view.faults.push_back(faultOf(slave, choice));
     return view;
@@ -260,46 +266,62 @@ nlohmann::json optionalNumber(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-// The copy proper, under the simulator's lock.
-void copyUnderLock(Simulator& sim, SnapshotMemory& memory, Snapshot& snapshot) {
-    snapshot.nowMs = platform::nowMs();
-    snapshot.networkOpen = sim.network != nullptr;
-    snapshot.recent = sim.log.recent();
-    snapshot.lastCallMs = snapshot.recent.empty() ? 0.0 : snapshot.recent.back().tMs;
-    snapshot.pendingActions = sim.viewActions.pendingCount();
-    const std::shared_ptr<Devices> devices = sim.network ? sim.network->devices : sim.lastDevices;
-    if (!memory.layout || memory.devices != devices || !describes(*memory.layout, devices.get())) {
-        memory.devices = devices;
-        memory.layout = layoutOf(devices.get());
-        memory.probes.assign(memory.layout->slaves.size(), SlaveProbe{});
-    }
-    snapshot.layout = memory.layout;
-    if (!devices)
-        return;
-    snapshot.linkUp = devices->linkUp;
-    snapshot.file = devices->path;
-    snapshot.slaves.reserve(devices->slaves.size());
-    for (size_t i = 0; i < devices->slaves.size(); ++i) {
-        const Slave& slave = *devices->slaves[i];
-        const SlaveLayout& layout = memory.layout->slaves[i];
-        if (!probeHolds(memory.probes[i], slave))
-            memory.probes[i] = probeOf(slave, layout);
-        snapshot.slaves.push_back(viewOf(slave, memory.probes[i], layout));
-    }
-    snapshot.applied = sim.viewActions.applied();
-}
-
 }  // namespace
+
+// In turns of this many slaves, each under the lock on its own: a bus call waits
+// for one turn at most, not for the whole network.
+constexpr size_t kSlavesPerTurn = 100;
 
 Snapshot takeSnapshot(Simulator& sim, SnapshotMemory& memory) {
     Snapshot snapshot;
     snapshot.virtualClock = platform::isVirtualClock();
-    std::unique_lock<std::mutex> lock(sim.mutex);
-    const auto locked = std::chrono::steady_clock::now();
-    copyUnderLock(sim, memory, snapshot);
-    lock.unlock();
-    snapshot.copyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - locked).count();
-    return snapshot;
+    std::shared_ptr<Devices> devices;
+    for (size_t next = 0;;) {
+        std::lock_guard<std::mutex> lock(sim.mutex);
+        const auto locked = std::chrono::steady_clock::now();
+        const std::shared_ptr<Devices> current = sim.network ? sim.network->devices : sim.lastDevices;
+        // Devices built anew between two turns: the snapshot begins again on them.
+        if (next == 0 || current != devices) {
+            devices = current;
+            next = 0;
+            snapshot.slaves.clear();
+            if (!memory.layout || memory.devices != devices || !describes(*memory.layout, devices.get())) {
+                memory.devices = devices;
+                memory.layout = layoutOf(devices.get());
+                memory.probes.assign(memory.layout->slaves.size(), SlaveProbe{});
+            }
+            snapshot.layout = memory.layout;
+            snapshot.slaves.reserve(memory.layout->slaves.size());
+        }
+        const size_t count = devices ? devices->slaves.size() : 0;
+        const size_t end = std::min(count, next + kSlavesPerTurn);
+        for (; next < end; ++next) {
+            const Slave& slave = *devices->slaves[next];
+            const SlaveLayout& layout = memory.layout->slaves[next];
+            if (!probeHolds(memory.probes[next], slave))
+                memory.probes[next] = probeOf(slave, layout);
+            snapshot.slaves.push_back(viewOf(slave, memory.probes[next], layout));
+        }
+        // The last turn takes what belongs to the network as a whole, at its last call.
+        const bool last = next == count;
+        if (last) {
+            snapshot.nowMs = platform::nowMs();
+            snapshot.networkOpen = sim.network != nullptr;
+            snapshot.recent = sim.log.recent();
+            snapshot.lastCallMs = snapshot.recent.empty() ? 0.0 : snapshot.recent.back().tMs;
+            snapshot.pendingActions = sim.viewActions.pendingCount();
+            if (devices) {
+                snapshot.linkUp = devices->linkUp;
+                snapshot.file = devices->path;
+                snapshot.applied = sim.viewActions.applied();
+            }
+        }
+        const double heldMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - locked).count();
+        snapshot.copyMs = std::max(snapshot.copyMs, heldMs);
+        if (last)
+            return snapshot;
+    }
 }
 
 Identities takeIdentities(Simulator& sim) {
@@ -319,11 +341,11 @@ nlohmann::json slaveJson(const SlaveLayout& layout, const SlaveView& slave) {
                         {"name", layout.name},
                         {"model", layout.model},
                         {"answers", slave.answers},
-                        {"input_prefix", layout.inputPrefix},
+                        {"input_prefix", layout.points->inputPrefix},
                         {"inputs", slave.inputs},
                         {"outputs", slave.outputs},
-                        {"fault_choices", layout.faultChoices},
-                        {"has_alarms", layout.hasAlarms},
+                        {"fault_choices", layout.points->faultChoices},
+                        {"has_alarms", layout.points->hasAlarms},
                         {"axis", nullptr}};
     json["faults"] = nlohmann::json::array();
     for (const FaultView& fault : slave.faults)

@@ -22,17 +22,22 @@ struct Simulator;
 struct Devices;
 struct Slave;
 
-// What a slave is, which holds while its devices last: read once per network.
-struct SlaveLayout {
-    uint32_t position = 0;
-    std::string name;
-    std::string model;
+// What every slave of a model has: its points and the faults it can be given.
+struct ModelPoints {
     bool drive = false;       // an axis; else the I/O module
     std::string inputPrefix;  // "I" on drives, "EI" on the module
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     std::vector<std::string> faultChoices;  // what raise_fault or raise_alarm may name
     bool hasAlarms = false;                 // M3: raise_alarm with a log text
+};
+
+// What a slave is, which holds while its devices last: read once per network.
+struct SlaveLayout {
+    uint32_t position = 0;
+    std::string name;
+    std::string model;
+    std::shared_ptr<const ModelPoints> points;  // shared by the slaves of its model
 };
 
 struct Layout {
