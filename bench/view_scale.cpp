@@ -334,11 +334,15 @@ std::optional<std::string> runSetting(const std::string& setting, char* program,
 
 int main(int argc, char** argv) {
     if (argc > 1) {
-        std::printf(
-            "usage: view_scale\nMeasures bus calls on a generated network of %d slaves with the live view "
-            "off and with %d pages open, and the pages' snapshots and clicks.\n",
-            kSlaves, kPages);
-        return std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h" ? 0 : 2;
+        const std::string_view argument = argv[1];
+        const bool help = argument == "--help" || argument == "-h";
+        if (!help)
+            std::fprintf(stderr, "view_scale: unknown argument \"%s\"\n", argv[1]);
+        std::fprintf(help ? stdout : stderr,
+                     "usage: view_scale\nMeasures bus calls on a generated network of %d slaves with the live view "
+                     "off and with %d pages open, and the pages' snapshots and clicks.\n",
+                     kSlaves, kPages);
+        return help ? 0 : 2;
     }
     if (const char* setting = std::getenv(kSettingVariable))
         return runOneSetting(setting);
