@@ -37,6 +37,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     OpenPage(const std::string& address, const std::string& token) {
         reader_ = std::thread([origin = "http://" + address, token, this] {
             httplib::Client client(origin);
-            client.Get(("/events?token=" + token).c_str(), [this](const char*, size_t length) {
+            client.Get("/events", {{"X-Vela-Token", token}}, [this](const char*, size_t length) {
                 bytes_ += length;
                 return !stopping_;
             });
@@ -304,6 +305,17 @@ int compareSettings(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::any_of(argv + 1, argv + argc,
+                    [](std::string_view argument) { return argument == "--help" || argument == "-h"; })) {
+        std::printf(
+            "usage: view_cost [flags of the benchmark library]\n"
+            "Measures BusGetVar with the live view off, off in a program with 2 threads, on, and on with a\n"
+            "page open, %d rounds of a run of each; the flags go on to every run:\n\n",
+            kRounds);
+        std::fflush(stdout);
+        benchmark::Initialize(&argc, argv);  // prints the library's flags and ends the program
+        return 0;
+    }
     const char* setting = std::getenv(kSettingVariable);
     if (setting != nullptr)
         return runOneSetting(setting, argc, argv);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bus/event_actions.h"
 #include "bus/network.h"
@@ -9,16 +10,27 @@
 namespace vela::sim {
 namespace {
 
-// The event time, in whole microseconds after the origin, that a network file
-// replays at this very call: never after nowMs (it would wait for the next
-// call), and on the virtual clock, where calls lie at least 0.1 ms apart, never
-// at or before the call before it. Whole microseconds print short and read back
-// as the same number.
+// The event time after the origin that a network file replays at this very call
+// and at this very time: the file's events act at origin + at_ms, so the time
+// is the one whose sum with the origin gives nowMs to the last bit (a
+// difference of doubles may be an ulp off). Where no such time exists, the
+// latest before it, still after the call before on the virtual clock (calls lie
+// at least 0.1 ms apart).
 double replayTime(double originMs, double nowMs) {
-    double microseconds = std::floor((nowMs - originMs) * 1000.0);
-    while (microseconds > 0.0 && originMs + microseconds / 1000.0 > nowMs)
-        microseconds -= 1.0;
-    return std::max(microseconds, 0.0) / 1000.0;
+    constexpr int kUlps = 4;
+    const double difference = nowMs - originMs;
+    double latest = 0.0;
+    double candidate = difference;
+    for (int step = 0; step < kUlps; ++step)
+        candidate = std::nextafter(candidate, std::numeric_limits<double>::infinity());
+    for (int step = 0; step <= 2 * kUlps; ++step) {
+        if (originMs + candidate == nowMs)
+            return std::max(candidate, 0.0);
+        if (originMs + candidate < nowMs)
+            latest = std::max(latest, candidate);
+        candidate = std::nextafter(candidate, -std::numeric_limits<double>::infinity());
+    }
+    return latest;
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ VELA_SIM_API(int32_t) velasim_remove_var(uint32_t slave, const char* name) {
         if (found == target.vars.end())
             return kFailed;
         target.vars.erase(found);
+        ++target.removals;
         return 0;
     });
 }
@@ -203,6 +204,7 @@ VELA_SIM_API(int32_t) velasim_remove_state(uint32_t slave, const char* name) {
         if (found == target.states.end())
             return kFailed;
         target.states.erase(found);
+        ++target.removals;
         return 0;
     });
 }

@@ -33,6 +33,9 @@ struct Slave {
     std::map<std::string, std::vector<double>, std::less<>> vars;
     // States, 1 = on. A name absent here answers BUS_STATE_UNKNOWN.
     std::map<std::string, int32_t, std::less<>> states;
+    // Counts the variables and states removed: the live view keeps pointers to
+    // the values it shows, and looks them up again when one went.
+    uint64_t removals = 0;
 
     // Its behaviours, in the order they are asked (built by makeBehaviours).
     std::vector<std::unique_ptr<DriveBehaviour>> behaviours;

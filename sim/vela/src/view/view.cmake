@@ -37,6 +37,8 @@ endforeach()
 configure_file(${VELA_VIEW_DIR}/view_files.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/view_files.cpp @ONLY)
 
 vela_sim_folder(view
+  ${VELA_VIEW_DIR}/view_connections.cpp
+  ${VELA_VIEW_DIR}/view_feed.cpp
   ${VELA_VIEW_DIR}/view_scenario.cpp
   ${VELA_VIEW_DIR}/view_server.cpp
   ${VELA_VIEW_DIR}/view_snapshot.cpp

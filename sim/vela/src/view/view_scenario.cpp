@@ -79,9 +79,8 @@ bool addAction(toml::table& table, const std::string& action, const ActionFields
 
 std::string tableText(const toml::table& table) {
     std::ostringstream out;
-    // Times are whole microseconds: fifteen digits write them exactly, and shorter than seventeen.
-    out << toml::toml_formatter(table,
-                                toml::toml_formatter::default_flags | toml::format_flags::relaxed_float_precision);
+    // Numbers in their shortest form that reads back as the same double: a replay acts at the same times.
+    out << toml::toml_formatter(table);
     return out.str();
 }
 

@@ -6,24 +6,22 @@
 #include <httplib.h>
 
 #include "bus/network.h"
+#include "view/view_connections.h"
 #include "view/view_files.h"
 #include "view/view_scenario.h"
-#include "view/view_snapshot.h"
 
 namespace vela::sim {
 namespace {
 
 // Bounds of what the view takes from its clients: a page needs one stream and a
 // few requests a second; anything beyond is refused rather than queued.
-constexpr size_t kWorkerThreads = 8;
-constexpr int kMaxStreams = 4;  // leaves workers for the page's requests
+constexpr int kMaxStreams = 4;
 constexpr size_t kMaxRequestBytes = 4096;
-constexpr time_t kTimeoutSeconds = 5;
+constexpr time_t kConnectSeconds = 5;
 constexpr double kRequestsPerSecond = 50.0;
 constexpr double kRequestBurst = 100.0;
 constexpr double kActionsPerSecond = 10.0;
 constexpr double kActionBurst = 20.0;
-constexpr auto kUpdatePeriod = std::chrono::milliseconds(100);
 constexpr std::string_view kTokenHeader = "X-Vela-Token";
 
 void refuse(httplib::Response& response, int status, const std::string& why) {
@@ -38,28 +36,6 @@ bool sameSecret(std::string_view given, std::string_view secret) {
         difference |=
             static_cast<unsigned char>(i < given.size() ? given[i] : 0) ^ static_cast<unsigned char>(secret[i]);
     return difference == 0;
-}
-
-// The value of cookie `name` in a Cookie header ("a=1; b=2").
-std::string cookieValue(const std::string& header, const std::string& name) {
-    size_t start = 0;
-    while (start < header.size()) {
-        size_t end = header.find(';', start);
-        if (end == std::string::npos)
-            end = header.size();
-        std::string_view pair(header.data() + start, end - start);
-        while (!pair.empty() && pair.front() == ' ')
-            pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
-            return std::string(pair.substr(name.size() + 1));
-        start = end + 1;
-    }
-    return "";
-}
-
-std::string jsonText(const nlohmann::json& json) {
-    // Names may hold any byte; the page gets a replacement character instead of an error.
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -110,16 +86,16 @@ bool RateLimit::allow() {
 ViewServer::ViewServer(Simulator& sim, std::string token)
     : sim_(sim),
       token_(std::move(token)),
-      server_(std::make_unique<httplib::Server>()),
-      requests_(kRequestsPerSecond, kRequestBurst),
+      feed_(sim),
+      server_(std::make_unique<GuardedServer>(ConnectionLimits{})),
+      withToken_(kRequestsPerSecond, kRequestBurst),
+      withoutToken_(kRequestsPerSecond, kRequestBurst),
       actions_(kActionsPerSecond, kActionBurst) {}
 
 ViewServer::~ViewServer() {
-    {
-        std::lock_guard<std::mutex> lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopped_.notify_all();
+    feed_.stop();
+    // Whatever a client does, its connection ends now: the program's end waits for none.
+    server_->endConnections();
     // The server's stop() does nothing until its listening loop has begun, and the loop
     // would then run for ever: a program that ends right after its start waits for it.
     while (thread_.joinable() && !listenEnded_ && !server_->is_running())
@@ -130,23 +106,9 @@ ViewServer::~ViewServer() {
 }
 
 bool ViewServer::start(const ViewAddress& address, std::string& error) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server_->set_payload_max_length(kMaxRequestBytes);
-    server_->set_read_timeout(kTimeoutSeconds, 0);
-    server_->set_write_timeout(kTimeoutSeconds, 0);
     // The view's address is its own alone, so a second program asking for it is refused.
-    // The HTTP library's own options would share it: SO_REUSEPORT lets Linux spread the
-    // connections over every program of the user on that port, and SO_REUSEADDR lets
-    // Windows hand the address to a later program.
-    server_->set_socket_options([](socket_t socket) {
-        const int yes = 1;
-#ifdef _WIN32
-        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof(yes));
-#else
-        // Only so that the address of a program that just ended, whose connections linger, binds again.
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-#endif
-    });
+    server_->set_socket_options(holdAddressAlone);
     route();
     port_ = address.port;
     if (address.port == 0)
@@ -160,7 +122,7 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
     }
     const std::string host = address.ipv6 ? "[" + address.host + "]" : address.host;
     hostHeader_ = host + ":" + std::to_string(port_);
-    cookieName_ = "vela_view_" + std::to_string(port_);
+    anyAddress_ = address.host == "0.0.0.0" || address.host == "::";
     thread_ = std::thread([this] {
         server_->listen_after_bind();
         listenEnded_ = true;
@@ -169,12 +131,15 @@ bool ViewServer::start(const ViewAddress& address, std::string& error) {
     // what was registered last first. One request of our own makes them now, before the
     // view's own end is registered, so they outlive the workers the view's end stops.
     httplib::Client self(address.host, port_);
-    self.set_connection_timeout(kTimeoutSeconds, 0);
+    self.set_connection_timeout(kConnectSeconds, 0);
     self.Get("/", {{"Host", hostHeader_}, {"Range", "bytes=0-0"}});
     return true;
 }
 
-std::string ViewServer::pageUrl() const { return "http://" + hostHeader_ + "/?token=" + token_; }
+// The token goes in the fragment, which the browser keeps to the page and never sends.
+std::string ViewServer::pageUrl() const { return "http://" + hostHeader_ + "/#token=" + token_; }
+
+std::string ViewServer::boundAddress() const { return hostHeader_; }
 
 void ViewServer::route() {
     server_->set_default_headers({
@@ -193,7 +158,7 @@ void ViewServer::route() {
         servePage(request, response);
     };
     server_->Get("/", page);
-    server_->Get(R"(/view\.(js|css))", page);
+    server_->Get(R"(/(index\.html|view\.js|view\.css))", page);
     server_->Get("/events",
                  [this](const httplib::Request&, httplib::Response& response) { streamSnapshots(response); });
     server_->Get("/scenario",
@@ -207,41 +172,64 @@ void ViewServer::route() {
     });
 }
 
-// Every request: within the rate, addressed to the bound address by name (a
-// page of another site that resolves its own name to this address is refused),
-// and carrying the token; an action carries it in its header, which another
-// site's page cannot send without this server's consent.
+// Every request: addressed to the bound address by name (a page of another site
+// that resolves its own name to this address is refused), and, but for the page's
+// own files, carrying the token in its X-Vela-Token header, which another site's
+// page cannot send without this server's consent. Only then is it counted against
+// the owner's rate; the files and whatever is refused have a rate of their own, so
+// that no one without the token can use up the owner's.
 bool ViewServer::admitted(const httplib::Request& request, httplib::Response& response) {
-    if (!requests_.allow()) {
-        refuse(response, 429, "too many requests");
+    const auto refused = [&](int status, const std::string& why) {
+        if (withoutToken_.allow())
+            refuse(response, status, why);
+        else
+            refuse(response, 429, "too many requests without the token");
         return false;
-    }
-    if (request.get_header_value("Host") != hostHeader_) {
-        refuse(response, 403, "the Host of the request is not the view's address " + hostHeader_);
-        return false;
-    }
+    };
+    if (request.get_header_value_count("Host") != 1)
+        return refused(400, "a request names one Host");
+    if (!addressedHere(request))
+        return refused(403, "the Host of the request is not the view's address " + hostHeader_);
     const bool action = request.method == "POST";
-    if (action && request.has_header("Origin") && request.get_header_value("Origin") != "http://" + hostHeader_) {
-        refuse(response, 403, "actions come only from the view's own page");
-        return false;
+    if (action && request.has_header("Origin") && request.get_header_value("Origin") != "http://" + hostHeader_)
+        return refused(403, "actions come only from the view's own page");
+    if (!action && isPageFile(request.path)) {
+        if (!withoutToken_.allow()) {
+            refuse(response, 429, "too many requests without the token");
+            return false;
+        }
+        return true;
     }
-    if (!carriesToken(request, action)) {
-        refuse(response, 403,
-               action ? "an action needs the access token in its X-Vela-Token header"
-                      : "the access token is missing or wrong: open the address the program printed");
+    if (!carriesToken(request))
+        return refused(403, action ? "an action needs the access token in its X-Vela-Token header"
+                                   : "the access token is missing or wrong: open the address the program printed");
+    if (!withToken_.allow()) {
+        refuse(response, 429, "too many requests");
         return false;
     }
     return true;
 }
 
-bool ViewServer::carriesToken(const httplib::Request& request, bool headerOnly) const {
-    if (request.has_header(std::string(kTokenHeader).c_str()))
-        return sameSecret(request.get_header_value(std::string(kTokenHeader).c_str()), token_);
-    if (headerOnly)
+// The bound address by name; on an address of every interface, the one the connection came in on.
+bool ViewServer::addressedHere(const httplib::Request& request) const {
+    const std::string host = request.get_header_value("Host");
+    if (host == hostHeader_)
+        return true;
+    if (!anyAddress_ || request.local_addr.empty())
         return false;
-    if (request.has_param("token"))
-        return sameSecret(request.get_param_value("token"), token_);
-    return sameSecret(cookieValue(request.get_header_value("Cookie"), cookieName_), token_);
+    const bool ipv6 = request.local_addr.find(':') != std::string::npos;
+    return host == (ipv6 ? "[" + request.local_addr + "]" : request.local_addr) + ":" + std::to_string(port_);
+}
+
+bool ViewServer::carriesToken(const httplib::Request& request) const {
+    const std::string header(kTokenHeader);
+    return request.get_header_value_count(header) == 1 && sameSecret(request.get_header_value(header), token_);
+}
+
+bool ViewServer::isPageFile(const std::string& path) {
+    const auto files = viewFiles();
+    return path == "/" ||
+           std::any_of(files.begin(), files.end(), [&](const ViewFile& file) { return file.path == path; });
 }
 
 void ViewServer::servePage(const httplib::Request& request, httplib::Response& response) {
@@ -252,15 +240,7 @@ void ViewServer::servePage(const httplib::Request& request, httplib::Response& r
         refuse(response, 404, "no such file");
         return;
     }
-    // The page's own files and stream then carry the token as a cookie only this address gets.
-    if (request.has_param("token"))
-        response.set_header("Set-Cookie", cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     response.set_content(std::string(file->body), std::string(file->contentType).c_str());
-}
-
-bool ViewServer::waitForUpdate() {
-    std::unique_lock<std::mutex> lock(stopMutex_);
-    return !stopped_.wait_for(lock, kUpdatePeriod, [this] { return stopping_; });
 }
 
 void ViewServer::streamSnapshots(httplib::Response& response) {
@@ -269,21 +249,26 @@ void ViewServer::streamSnapshots(httplib::Response& response) {
         refuse(response, 503, "too many pages are open on this view");
         return;
     }
-    auto first = std::make_shared<bool>(true);
+    feed_.pageOpened();
+    // The number of the last snapshot sent: the next one goes as its changes when it follows it.
+    auto sent = std::make_shared<uint64_t>(0);
     response.set_chunked_content_provider(
         "text/event-stream",
-        [this, first](size_t, httplib::DataSink& sink) {
-            // A page that lost the program asks again after a second.
-            std::string message = *first ? "retry: 1000\n" : "";
-            if (!*first && !waitForUpdate()) {
+        [this, sent](size_t, httplib::DataSink& sink) {
+            const std::optional<SnapshotFeed::Message> message = feed_.next(*sent);
+            if (!message) {
                 sink.done();
                 return true;
             }
-            *first = false;
-            message += "data: " + jsonText(toJson(takeSnapshot(sim_))) + "\n\n";
-            return sink.write(message.data(), message.size());
+            const std::string& text =
+                *sent != 0 && message->sequence == *sent + 1 ? *message->changes : *message->whole;
+            *sent = message->sequence;
+            return sink.write(text.data(), text.size());
         },
-        [this](bool) { --streams_; });
+        [this](bool) {
+            feed_.pageClosed();
+            --streams_;
+        });
 }
 
 void ViewServer::takeAction(const httplib::Request& request, httplib::Response& response) {
@@ -294,12 +279,12 @@ void ViewServer::takeAction(const httplib::Request& request, httplib::Response& 
     ActionFields fields;
     for (const auto& [key, value] : request.params)
         fields.insert_or_assign(key, value);
-    const Snapshot snapshot = takeSnapshot(sim_);
-    if (snapshot.slaves.empty() && !snapshot.networkOpen) {
+    const Identities identities = takeIdentities(sim_);
+    if (identities.slaves.empty() && !identities.networkOpen) {
         refuse(response, 409, "no network has been opened yet");
         return;
     }
-    EventsRead read = readAction(fields, slaveIdentities(snapshot));
+    EventsRead read = readAction(fields, identities.slaves);
     if (!read.error.empty() || read.events.size() != 1) {
         refuse(response, 400, read.error.empty() ? "the action is not one event" : read.error);
         return;
@@ -312,8 +297,8 @@ void ViewServer::takeAction(const httplib::Request& request, httplib::Response& 
 }
 
 void ViewServer::serveScenario(httplib::Response& response) {
-    const Snapshot snapshot = takeSnapshot(sim_);
-    response.set_content(scenarioText(snapshot.applied, slaveIdentities(snapshot)), "text/plain; charset=utf-8");
+    const Identities identities = takeIdentities(sim_);
+    response.set_content(scenarioText(identities.applied, identities.slaves), "text/plain; charset=utf-8");
 }
 
 }  // namespace vela::sim

@@ -4,20 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "view/view_connections.h"
+#include "view/view_feed.h"
 #include "view/view_platform.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace vela::sim {
 
@@ -59,33 +54,34 @@ public:
     bool start(const ViewAddress& address, std::string& error);
     // The page's address with the token: what the user opens.
     std::string pageUrl() const;
+    // The address and port bound, as a request's Host names it.
+    std::string boundAddress() const;
 
 private:
     void route();
     bool admitted(const httplib::Request& request, httplib::Response& response);
-    bool carriesToken(const httplib::Request& request, bool headerOnly) const;
+    bool addressedHere(const httplib::Request& request) const;
+    bool carriesToken(const httplib::Request& request) const;
+    static bool isPageFile(const std::string& path);
     void servePage(const httplib::Request& request, httplib::Response& response);
     void streamSnapshots(httplib::Response& response);
     void takeAction(const httplib::Request& request, httplib::Response& response);
     void serveScenario(httplib::Response& response);
-    // Waits for the next update; false when the server stops.
-    bool waitForUpdate();
 
     ViewSockets sockets_;  // first made, last ended: the server's sockets live within it
     Simulator& sim_;
     const std::string token_;
-    std::string hostHeader_;  // what a request's Host must say
-    std::string cookieName_;
+    SnapshotFeed feed_;        // before the server: the streams wait on it
+    std::string hostHeader_;   // what a request's Host must say
+    bool anyAddress_ = false;  // bound on every interface: a Host may name the one it came to
     int port_ = 0;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedServer> server_;
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};
     std::atomic<int> streams_{0};
-    RateLimit requests_;
+    RateLimit withToken_;     // the owner's requests
+    RateLimit withoutToken_;  // the page's files, and what is refused
     RateLimit actions_;
-    std::mutex stopMutex_;
-    std::condition_variable stopped_;
-    bool stopping_ = false;
 };
 
 }  // namespace vela::sim

@@ -46,7 +46,10 @@ private:
             return;
         }
         Simulator& sim = simulator();
-        server_ = std::make_unique<ViewServer>(sim, viewToken());
+        std::string notice;
+        server_ = std::make_unique<ViewServer>(sim, viewToken(notice));
+        if (!notice.empty())
+            announce(notice);
         if (!server_->start(*address, error)) {
             announce(error);
             server_.reset();
@@ -57,7 +60,7 @@ private:
             sim.log.keepRecent(kTraceTail);
         }
         if (!isLoopback(address->host))
-            announce("warning: the view listens on " + setting +
+            announce("warning: the view listens on " + server_->boundAddress() +
                      ", which other machines may reach; whoever has the token can change the simulated network");
         announce("live view of the simulated network: " + server_->pageUrl());
     }

@@ -1,6 +1,5 @@
 #include "view/view_token.h"
 
-#include <fstream>
 #include <random>
 
 #include "view/view_platform.h"
@@ -28,15 +27,24 @@ bool wellFormed(const std::string& token) {
 
 }  // namespace
 
-std::string viewToken() {
+std::string viewToken(std::string& notice) {
     const std::filesystem::path file = viewTokenFile();
     if (file.empty())
         return freshToken();
-    std::string token;
-    if (std::ifstream in(file); in && std::getline(in, token) && wellFormed(token))
-        return token;
-    token = freshToken();
-    storeOwnerOnly(file, token);
+    const TokenFileRead read = readOwnerOnly(file);
+    if (!read.refusal.empty()) {
+        notice = "the token file " + file.string() + " " + read.refusal +
+                 ": it is left as it is, and the view's token lasts this run only";
+        return freshToken();
+    }
+    const std::string kept = read.text.substr(0, read.text.find('\n'));
+    if (read.found && wellFormed(kept))
+        return kept;
+    const std::string token = freshToken();
+    std::string failure;
+    if (!createOwnerOnly(file, token + "\n", read.found, failure))
+        notice = "the token file " + file.string() + " cannot be made (" + failure +
+                 "): the view's token lasts this run only";
     return token;
 }
 

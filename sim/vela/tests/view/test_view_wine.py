@@ -24,17 +24,20 @@ def program(tmp_path_factory):
 
 
 def test_page_refusals_and_an_action(program):
-    status, page, _ = request(program, "GET", "/?token=" + program.token)
-    assert status == 200 and "view.js" in page
-    for name, path, host, says in [
-        ("no token", "/", None, "token is missing or wrong"),
-        ("wrong token", "/?token=" + "0" * 32, None, "token is missing or wrong"),
-        ("foreign Host", "/?token=" + program.token, "attacker.example:80", "Host"),
+    status, page, response = request(program, "GET", "/")
+    assert status == 200 and "view.js" in page and response.getheader("Set-Cookie") is None
+    with_token = {"X-Vela-Token": program.token}
+    assert request(program, "GET", "/scenario", headers=with_token)[0] == 200
+    for name, path, headers, host, says in [
+        ("no token", "/scenario", {}, None, "token is missing or wrong"),
+        ("wrong token", "/scenario", {"X-Vela-Token": "0" * 32}, None, "token is missing or wrong"),
+        ("foreign Host", "/", with_token, "attacker.example:80", "Host"),
     ]:
-        status, text, _ = request(program, "GET", path, host)
+        status, text, _ = request(program, "GET", path, host, headers)
         assert status == 403 and says in text, f"{name}: {status} {text}"
-    status, text, _ = request(program, "GET", "/action?token=" + program.token)
+    status, text, _ = request(program, "GET", "/action", headers=with_token)
     assert status == 405 and "POST only" in text
+    assert request(program, "GET", "/?" + "a" * 5000, headers=with_token)[0] == 414
 
     program.wait_for(lambda t, pos, in1, error: pos > 0 and in1 == 0, "X moving with input 1 off")
     status, text, _ = request(program, "POST", "/action", headers={"X-Vela-Token": program.token},

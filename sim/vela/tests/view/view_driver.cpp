@@ -1,7 +1,8 @@
 // A machine program for the view's browser test: it connects the network of
 // its root, jogs X and watches X's input 1 and the error of Y, printing one
-// line per cycle of 10 ms (virtual time), so the test sees what the program
-// sees while a browser acts on the network.
+// line per cycle of about 10 ms (virtual time), so the test sees what the program
+// sees while a browser acts on the network. Positions are printed to the last
+// bit, so a replay shows any difference.
 //
 // view_driver <model of Y: K5|M3> <cycles> [paced]
 //   paced: each cycle also waits 20 ms of real time, so a person (or a browser)
@@ -21,6 +22,10 @@
 namespace {
 
 std::atomic<bool> stopAsked{false};
+
+// 10 ms and a third of a microsecond: the calls fall between whole microseconds,
+// as they do on the real clock, so a replay shows whether its times are exact.
+constexpr double kCycleMs = 10.000334;
 
 int failed(const char* step, int32_t result) {
     std::fprintf(stderr, "view_driver: %s: %s\n", step, vela_result_name(result));
@@ -55,14 +60,14 @@ int main(int argc, char** argv) {
     if ((result = VELA_JogPositive(x, 10.0)) != VELA_OK)
         return failed("jog", result);
     for (long cycle = 0; cycle < cycles && !stopAsked; ++cycle) {
-        velasim_advance_ms(10.0);
+        velasim_advance_ms(kCycleMs);
         double position = 0.0;
         VelaFlag input1 = 0;
         VelaFlag errorOfY = 0;
         VELA_GetFeedbackPos(x, &position);
         VELA_GetInputStatus(x, 1, &input1);
         VELA_IsError(y, &errorOfY);
-        std::printf("t=%.1f x_pos=%.4f x_in1=%d y_error=%d\n", velasim_now_ms(), position, static_cast<int>(input1),
+        std::printf("t=%.1f x_pos=%.17g x_in1=%d y_error=%d\n", velasim_now_ms(), position, static_cast<int>(input1),
                     static_cast<int>(errorOfY));
         std::fflush(stdout);
         if (paced)

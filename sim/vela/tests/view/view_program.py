@@ -31,6 +31,17 @@ def root_with_network(folder, network):
     return root
 
 
+def large_network(count=1000):
+    """X and Y (K5), as the driver wants them, then drives of every model and, every fourth, an I/O module."""
+    models = ["K5", "K6", "K5R", "M3"]
+    slaves = []
+    for position in range(count):
+        name = "XY"[position] if position < 2 else f"S{position:04d}"
+        model = "K5" if position < 2 else "RUNE" if position % 4 == 3 else models[position // 4 % 4]
+        slaves.append(f'[[slave]]\nname  = "{name}"\nmodel = "{model}"\n')
+    return "\n".join(slaves)
+
+
 def default_network():
     return (DEFAULT_ROOT / "C" / "ARVEN" / "dce" / "ethercat.dce").read_text()
 
@@ -44,11 +55,17 @@ def run_unpaced(model_of_y, cycles, root):
     return done.stdout.splitlines()
 
 
+def parts_of(host):
+    """("127.0.0.1", 8765) of "127.0.0.1:8765"."""
+    name, port = host.rsplit(":", 1)
+    return name.strip("[]"), int(port)
+
+
 class ViewProgram:
     """The driver, paced in real time, with the view on `address`."""
 
-    def __init__(self, tmp_path, model_of_y="K5", root=None, address="127.0.0.1:0", trace=None):
-        env = dict(os.environ, VELA_SIM_VIEW=address, XDG_RUNTIME_DIR=str(tmp_path))
+    def __init__(self, tmp_path, model_of_y="K5", root=None, address="127.0.0.1:0", trace=None, runtime=None):
+        env = dict(os.environ, VELA_SIM_VIEW=address, XDG_RUNTIME_DIR=str(runtime or tmp_path))
         if root is not None:
             env["VELA_ROOT"] = str(root)
         if trace is not None:
@@ -66,7 +83,11 @@ class ViewProgram:
         self.url = found.group(1)
         parts = urllib.parse.urlsplit(self.url)
         self.host = parts.netloc
-        self.token = urllib.parse.parse_qs(parts.query)["token"][0]
+        self.port = parts.port
+        self.token = urllib.parse.parse_qs(parts.fragment)["token"][0]
+
+    def address(self):
+        return parts_of(self.host)
 
     def _read_stdout(self):
         for line in self.process.stdout:
@@ -103,3 +124,16 @@ class ViewProgram:
         assert self.process.wait(timeout=20) == 0, "".join(self.stderr)
         self._stdout_reader.join(timeout=10)
         return [line for line in self.lines if LINE.match(line)]
+
+    def time_to_stop(self):
+        """Ends the run and says how long the program took to end after it was asked."""
+        asked = time.monotonic()
+        self.process.stdin.write("stop\n")
+        self.process.stdin.flush()
+        assert self.process.wait(timeout=20) == 0, "".join(self.stderr)
+        return time.monotonic() - asked
+
+    def rss_kb(self):
+        """The program's resident memory (Linux)."""
+        status = Path(f"/proc/{self.process.pid}/status").read_text()
+        return int(re.search(r"VmRSS:\s+(\d+) kB", status).group(1))
