@@ -33,6 +33,35 @@ const CLI::Validator kFinite(
     },
     "NUMBER");
 
+// Speeds and ramps of a move (finite): a negative one would be taken as its magnitude, and
+// 0 is the word for "the axis's own"; both are refused when given.
+const CLI::Validator kPositive(
+    [](const std::string& text) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(text, value))
+            return {};
+        if (!std::isfinite(value))
+            return "not a finite number: " + text;
+        if (!(value > 0.0))
+            return "must be above 0: " + text;
+        return {};
+    },
+    "NUMBER > 0");
+
+// A jog's speed (finite): its direction is the + or -, and 0 stops the jog.
+const CLI::Validator kNotNegative(
+    [](const std::string& text) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(text, value))
+            return {};
+        if (!std::isfinite(value))
+            return "not a finite number: " + text;
+        if (value < 0.0)
+            return "must not be negative (the direction is + or -): " + text;
+        return {};
+    },
+    "NUMBER >= 0");
+
 CLI::App* axisCommand(CLI::App& app, Command& command, const char* name, const char* description) {
     CLI::App* sub = app.add_subcommand(name, description);
     sub->add_option("AXIS", command.axis, "the name stored in the device")->required()->check(kName);
@@ -82,17 +111,15 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
         ->required()
         ->check(kFinite);
     move->add_flag("--relative", command.relative, "POS is a distance from the commanded position");
-    move->add_option("--vel", command.vel, "velocity (default: the axis's)")->check(kFinite);
-    move->add_option("--acc", command.acc, "acceleration (default: the axis's)")->check(kFinite);
-    move->add_option("--dec", command.dec, "deceleration (default: the axis's)")->check(kFinite);
+    move->add_option("--vel", command.vel, "velocity (default: the axis's)")->check(kPositive);
+    move->add_option("--acc", command.acc, "acceleration (default: the axis's)")->check(kPositive);
+    move->add_option("--dec", command.dec, "deceleration (default: the axis's)")->check(kPositive);
     move->add_flag("--no-wait", command.noWait, "return once the move has started, without checking the outcome");
     move->add_option("--timeout", command.timeoutMs, "ms to wait for the end of the move (default: from the profile)");
 
     CLI::App* jog = axisCommand(app, command, "jog", "jog in direction + or - at SPEED");
     jog->add_option("DIRECTION", command.action, "+ or -")->required()->check(CLI::IsMember({"+", "-"}));
-    jog->add_option("SPEED", command.speed, "speed in the axis's unit per second")
-        ->required()
-        ->check(kFinite & CLI::NonNegativeNumber);
+    jog->add_option("SPEED", command.speed, "speed in the axis's unit per second")->required()->check(kNotNegative);
 
     CLI::App* stop = axisCommand(app, command, "stop", "stop the motion, wait until the axis stands and check it");
     stop->add_flag("--no-wait", command.noWait, "return once the stop is sent, without checking the outcome");
@@ -115,7 +142,15 @@ void addSubcommands(CLI::App& app, Command& command, bool inScript) {
     }
     app.add_subcommand("adapters", "list the network adapters");
     app.add_subcommand("version", "versions of velactl and of the axis library");
-    app.add_subcommand("help", "this help");
+    CLI::App* help = app.add_subcommand("help", "this help, or the usage of SUBCOMMAND");
+    help->add_option("SUBCOMMAND", command.helpTopic, "a subcommand")->check(CLI::IsMember(subcommandNames(app)));
+}
+
+std::vector<std::string> subcommandNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        names.push_back(sub->get_name());
+    return names;
 }
 
 std::string nearestSubcommand(const CLI::App& app, const std::string& word) {
@@ -166,6 +201,14 @@ bool isSubcommand(const CLI::App& app, const std::string& word) {
 std::string parsedSubcommand(const CLI::App& app) {
     const auto parsed = app.get_subcommands();
     return parsed.empty() ? std::string() : parsed.front()->get_name();
+}
+
+std::string unusableCommand(const Command& command, bool virtualClock) {
+    // The virtual clock moves only as velactl moves it: watch would never end.
+    if (command.name == "watch" && virtualClock && !command.samples)
+        return "watch on the virtual clock needs --count N: its clock moves only with the samples, so watch would "
+               "never end";
+    return {};
 }
 
 bool needsAxes(const Command& command) {

@@ -33,11 +33,14 @@ struct Command {
     std::optional<int> samples;  // watch: stop after this many redraws
     std::string file;            // run
     bool keepGoing = false;
+    std::string helpTopic;  // help: the subcommand whose usage is asked for
 };
 
 // Adds every subcommand to app, storing what is parsed into command. Inside a
 // script (`run`) the subcommand `run` itself is not offered.
 void addSubcommands(CLI::App& app, Command& command, bool inScript);
+// The names of app's subcommands, in the order they were added.
+std::vector<std::string> subcommandNames(const CLI::App& app);
 // The known subcommand nearest to word, for "did you mean".
 std::string nearestSubcommand(const CLI::App& app, const std::string& word);
 bool isSubcommand(const CLI::App& app, const std::string& word);
@@ -45,6 +48,9 @@ bool isSubcommand(const CLI::App& app, const std::string& word);
 std::string parseErrorText(const CLI::App& app, const CLI::ParseError& error);
 // The name of the subcommand app parsed.
 std::string parsedSubcommand(const CLI::App& app);
+// Why a well-formed command cannot be run as given (watch without --count on the
+// virtual clock), or nothing.
+std::string unusableCommand(const Command& command, bool virtualClock);
 // Whether the subcommand works on axes and so needs a connected network.
 bool needsAxes(const Command& command);
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "outcome.h"
 #include "platform_env.h"
@@ -61,7 +60,8 @@ struct Context {
 // Why the library refused finite numbers: the drive's registers cannot hold them.
 std::string beyondTheDrive() {
     return "beyond the drive's range of " + std::to_string(VELA_LOWEST_DRIVE_COUNT) + " to " +
-           std::to_string(VELA_HIGHEST_DRIVE_COUNT) + " (VELA_LOG names the value)";
+           std::to_string(VELA_HIGHEST_DRIVE_COUNT) +
+           ", or below what it holds (VELA_LOG names the value and the lowest usable one)";
 }
 
 bool checked(const Context& context, int32_t code) { return code == VELA_OK ? context.done() : context.fail(code); }
@@ -118,6 +118,8 @@ bool checkOutcome(const Context& c, int32_t waitResult, std::optional<std::strin
         return false;
     if (!why && waitResult == VELA_OK)
         return onSuccess == OnSuccess::ReportPosition ? reportPosition(c) : c.done();
+    // Giving up on the motion: the axis is stopped before anything is said.
+    c.session.stopIfMoving(c.axisName);
     if (!why)
         return c.fail(waitResult);
     double position = 0.0;
@@ -314,7 +316,16 @@ bool out(const Context& c) {
     return checked(c, VELA_ToggleOutput(c.setup.handle, command.point));
 }
 
+// The I/O module has no servo: commands of motion are refused before anything is sent.
+std::optional<std::string> noServo(const Context& c) {
+    if (c.setup.model != VELA_MODEL_RUNE)
+        return std::nullopt;
+    return c.axisName + " is an I/O module (model RUNE): it has no servo and no motion";
+}
+
 bool servo(const Context& c) {
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (c.command.action == "off")
         return checked(c, VELA_ServoOff(c.setup.handle));
     int32_t result = VELA_ServoOn(c.setup.handle);
@@ -328,6 +339,13 @@ bool servo(const Context& c) {
 }
 
 bool home(const Context& c) {
+    if (auto why = noServo(c))
+        return c.refuse(*why);
+    // An M3 switches its servo on as the first step of homing; the others would
+    // wait the whole time-out for a homing that cannot start.
+    if (c.setup.model != VELA_MODEL_M3)
+        if (auto why = whyNotReady(c.setup))
+            return c.refuse(*why);
     int32_t result = VELA_StartHome(c.setup.handle);
     if (result != VELA_OK)
         return c.fail(result);
@@ -342,6 +360,8 @@ bool home(const Context& c) {
 bool move(const Context& c) {
     const Command& command = c.command;
     const AxisHandle axis = c.setup.handle;
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (auto why = whyNotReady(c.setup))
         return c.refuse(*why);
     double position = 0.0, vel = command.vel, acc = command.acc, dec = command.dec;
@@ -361,7 +381,7 @@ bool move(const Context& c) {
     // The numbers are finite (checked before connecting): 6 means a target or a
     // speed the drive cannot hold, and nothing was sent.
     if (result == VELA_ERR_BAD_ARGUMENT)
-        return c.refuse("the target or a speed is " + beyondTheDrive());
+        return c.refuse("the target, the speed or a ramp is " + beyondTheDrive());
     if (result != VELA_OK)
         return c.fail(result);
     c.session.setInMotion(c.axisName);
@@ -382,6 +402,8 @@ bool move(const Context& c) {
 
 bool jog(const Context& c) {
     const AxisHandle axis = c.setup.handle;
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (c.command.speed != 0.0)
         if (auto why = whyNotReady(c.setup))
             return c.refuse(*why);
@@ -493,28 +515,23 @@ AxisStatus readStatus(const AxisSetup& setup) {
 // the wall clock since the first sample.
 class WatchClock {
 public:
-    explicit WatchClock(bool virtualClock) : virtual_(virtualClock), start_(std::chrono::steady_clock::now()) {}
-    void wait() const {
-        if (virtual_)
-            velasim_advance_ms(std::chrono::duration<double, std::milli>(kWatchPeriod).count());
-        else
-            std::this_thread::sleep_for(kWatchPeriod);
-    }
+    explicit WatchClock(const Session& session) : session_(session), start_(std::chrono::steady_clock::now()) {}
+    void wait() const { session_.pause(std::chrono::duration<double, std::milli>(kWatchPeriod).count()); }
     double seconds() const {
-        if (virtual_)
+        if (session_.virtualClock())
             return velasim_now_ms() / 1000.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
 
 private:
-    bool virtual_;
+    const Session& session_;
     std::chrono::steady_clock::time_point start_;
 };
 
 bool watch(const Command& command, Session& session) {
     const Output& output = session.output();
     const bool redraw = session.progress() && !output.json();
-    const WatchClock clock(session.virtualClock());
+    const WatchClock clock(session);
     bool drawn = false;
     for (int sample = 0; !interrupted() && (!command.samples || sample < *command.samples); ++sample) {
         if (sample > 0)
@@ -549,6 +566,9 @@ bool watch(const Command& command, Session& session) {
             });
         }
         drawn = true;
+        // Output that cannot be written ends the watch (the caller gives up on the motion).
+        if (std::ferror(stdout))
+            return false;
     }
     return !interrupted();
 }

@@ -47,8 +47,10 @@ constexpr std::array<std::string_view, 77> kAlarmBits{
     "ALb33", "ALC10", "ALC20", "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10",
     "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2"};
 
+// A drive that answers nothing during a command is, as a person says it, a lost link.
 std::string readFailure(const char* what, int32_t code) {
-    return std::string(what) + " cannot be read (" + vela_result_name(code) + ")";
+    return std::string("the drive does not answer, the link to it may be lost: ") + what + " cannot be read (" +
+           vela_result_name(code) + ")";
 }
 
 // The names of the bits set in the drive's error words, lowest bit first.

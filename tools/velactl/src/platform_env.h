@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace velactl {
 
@@ -13,7 +14,7 @@ bool rootFolderSettable();
 // Whether stream writes to a terminal (progress and redraws go only there).
 bool isTerminal(std::FILE* stream);
 
-// While one lives, Ctrl-C (SIGINT) and SIGTERM set a flag instead of ending the
+// While one lives, Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGPIPE set a flag instead of ending the
 // process, so that velactl can stop what it set in motion and close the network.
 // A second signal ends the process at once. The handlers before it come back
 // when it ends.
@@ -27,5 +28,8 @@ public:
 bool interrupted();
 // The exit status of the process after an interrupt: 128 + the signal's number.
 int interruptExitStatus();
+// What ended velactl, as a person names it: "interrupted", "the terminal was
+// closed (SIGHUP)", "the output was closed (SIGPIPE)".
+std::string interruptCause();
 
 }  // namespace velactl

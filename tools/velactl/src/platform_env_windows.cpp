@@ -3,6 +3,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform_env.h"
 
@@ -38,5 +39,7 @@ bool interrupted() { return InterlockedCompareExchange(&interruptSeen, 0, 0) != 
 
 // Ctrl-C and Ctrl-Break end a console program with the status a shell gives SIGINT.
 int interruptExitStatus() { return 130; }
+
+std::string interruptCause() { return "interrupted"; }
 
 }  // namespace velactl

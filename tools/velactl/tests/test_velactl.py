@@ -237,8 +237,9 @@ CASES = [
     (["jog", "X", "+", "nan"], (K5_M3, ""), None, 2, "SPEED: not a finite number: nan"),
     (["set", "X", "X_tr", "1", "nan"], (K5_M3, ""), None, 2, "VALUE: not a finite number: nan"),
     (["run", "-"], (K5_M3, ""), HOMED + "move X 1e308\n", 1,
-     "line 3: move X 1e+308: refused: the target or a speed is beyond the drive's range of -2147483648 to 2147483647"),
-    (["run", "-"], (K5_M3, ""), HOMED + "move X 10 --vel 1e300\n", 1, "move X 10: refused: the target or a speed is"),
+     "line 3: move X 1e+308: refused: the target, the speed or a ramp is beyond the drive's range of -2147483648 to "
+     "2147483647"),
+    (["run", "-"], (K5_M3, ""), HOMED + "move X 10 --vel 1e300\n", 1, "move X 10: refused: the target, the speed or"),
     (["run", "-"], (K5_M3, ""), "servo X on\njog X - 1e300\n", 1, "line 2: jog X -: refused: the speed is beyond"),
     # input and exits
     (["run", "/tmp"], (K5_M3, ""), None, 2, "run: cannot read /tmp: Is a directory"),
@@ -306,7 +307,7 @@ def test_sigterm_stops_what_velactl_set_in_motion(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
     process = subprocess.Popen([VELACTL, "--virtual-clock", "--root", str(root), "--trace", str(trace), "run", "-"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    process.stdin.write("servo X on\njog X + 30\nwatch X\n")
+    process.stdin.write("servo X on\njog X + 30\nwatch X --count 100000000\n")
     process.stdin.close()
     process.stdout.readline(), process.stdout.readline()  # the watch's heading and first sample
     process.send_signal(signal.SIGTERM)

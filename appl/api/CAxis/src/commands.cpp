@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +101,19 @@ int32_t refuseRate(const CAxis& axis, const char* command, const char* parameter
     return VELA_ERR_BAD_ARGUMENT;
 }
 
+// A move or jog whose speed or ramp the drive would hold as 0: it would never end.
+// The log names the parameter and the lowest usable value, the caller gets 6.
+int32_t refuseHeldAsZero(const CAxis& axis, const char* command, const char* parameter, double lowest) {
+    logEvent([&] {
+        const char* unit = axis.unitType == VELA_UNIT_MM ? " mm" : " deg";
+        const char* perTime = std::string_view(parameter) == "velocity" ? "/s" : "/s2";
+        return std::string(command) + " of axis " + quoted(axis.name) + " refused: its " + parameter +
+               " is below what the drive holds (it would be 0 and the motion would never end); the lowest usable is " +
+               numberText(lowest) + unit + perTime;
+    });
+    return VELA_ERR_BAD_ARGUMENT;
+}
+
 }  // namespace
 
 int32_t CAxis::SwitchEnableInput(bool on) {
@@ -164,6 +178,9 @@ int32_t CAxis::MoveAbsolute(double position, double velocity, double acceleratio
         return refuseTarget(*this, "position", position, target);
     if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
         return refuseRate(*this, "move", beyond);
+    double lowest = 0.0;
+    if (const char* tooSmall = MoveParameterHeldAsZero(velocity, acceleration, deceleration, &lowest))
+        return refuseHeldAsZero(*this, "move", tooSmall, lowest);
     // A target means nothing to a drive that does not know where its zero is:
     // without homing, nothing at all is written.
     int32_t homed = 0;
@@ -182,6 +199,9 @@ int32_t CAxis::MoveRelative(double distance, double velocity, double acceleratio
         return refuseTarget(*this, "distance", distance, step);
     if (const char* beyond = MoveParameterBeyondDrive(velocity, acceleration, deceleration))
         return refuseRate(*this, "move", beyond);
+    double lowest = 0.0;
+    if (const char* tooSmall = MoveParameterHeldAsZero(velocity, acceleration, deceleration, &lowest))
+        return refuseHeldAsZero(*this, "move", tooSmall, lowest);
     const bool parametersSet = applyMoveParameters(*this, velocity, acceleration, deceleration);
     // Relative to where the drive is commanded to be, not to where the encoder is.
     double reference = 0.0;
@@ -198,6 +218,8 @@ int32_t CAxis::Jog(double speed, int direction) {
     const double magnitude = std::fabs(speed) * posScaleInv;
     if (!fitsDriveRange(magnitude))
         return refuseRate(*this, "jog", "speed");
+    if (magnitude != 0.0 && magnitude < kHalfDriveUnit)
+        return refuseHeldAsZero(*this, "jog", "velocity", kHalfDriveUnit * posScale);
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
     if (usesM3CommandSet()) {

@@ -77,6 +77,24 @@ const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration
     return nullptr;
 }
 
+const char* CAxis::MoveParameterHeldAsZero(double velocity, double acceleration, double deceleration,
+                                           double* lowest) const {
+    const double newVel = velocity == 0.0 ? vel : std::fabs(velocity);
+    if (std::fabs(velocityValue(*this, newVel)) < kHalfDriveUnit) {
+        *lowest = kHalfDriveUnit * (usesM3CommandSet() ? velScale : posScale);
+        return "velocity";
+    }
+    // M3 ramps are times: a small rate is a long ramp, which the range check covers.
+    if (usesM3CommandSet())
+        return nullptr;
+    *lowest = kHalfDriveUnit * posScale;
+    if (rateValue(*this, newVel, acceleration == 0.0 ? acc : std::fabs(acceleration)) < kHalfDriveUnit)
+        return "acceleration";
+    if (rateValue(*this, newVel, deceleration == 0.0 ? dec : std::fabs(deceleration)) < kHalfDriveUnit)
+        return "deceleration";
+    return nullptr;
+}
+
 int32_t CAxis::PushRampTimesM3() {
     if (!link().hasNetwork())
         return VELA_ERR_NOT_CONNECTED;
