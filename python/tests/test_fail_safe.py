@@ -63,6 +63,11 @@ def home_without_time(network):
         x.home(wait_ms=0)
 
 
+def limits_on(network, action):
+    network.write([{"name": "X", "model": "K5", "vars": {"X_sw_pos_prot_en": 1}}])
+    homed(network, action)()
+
+
 def link_loss_move(network):
     with_events(network, [{"name": "X", "model": "K5"}], [LINK_LOSS_AT_20S])
     homed(network, lambda x: x.move(3600000))()
@@ -92,6 +97,9 @@ CASES = [
     ("dec 1e-300", lambda n: homed(n, lambda x: x.move(90, dec=1e-300))(), vela.DriveRangeError, r"hold as 0", False),
     ("jog 1e-300", lambda n: homed(n, lambda x: x.jog_positive(1e-300))(), vela.DriveRangeError, r"hold as 0", False),
     ("negative vel", lambda n: homed(n, lambda x: x.move(90, vel=-10))(), ValueError, r"vel must not be negative",
+     False),
+    ("beyond a software limit", lambda n: limits_on(n, lambda x: x.move(400000)), vela.LimitSwitchError,
+     r"move X 400000: not started at 0.000 deg of 400000: the target lies beyond the upper software limit 360000 deg",
      False),
     ("servo on an I/O module", on_io_module(lambda io: io.servo_on()), vela.WrongModelError,
      r"IO1 is an I/O module \(model RUNE\)", False),

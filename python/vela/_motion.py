@@ -145,6 +145,9 @@ class MotionChecks:
     is_ready: Callable[[], bool]
     feedback_pos: Callable[[], float]
     get_in_pos_width: Callable[[], float]
+    is_sw_limit: Callable[[], object]
+    is_sw_limit_en: Callable[[], bool]
+    get_sw_limit_pos: Callable[[], object]
 
     @contextlib.contextmanager
     def _giving_up(self) -> Iterator[None]:
@@ -217,12 +220,38 @@ class MotionChecks:
         if target is not None:
             if not self.is_ready():
                 raise self._failure(ServoOffError, what, "stopped", "the servo went off", target=target)
+            side = self._software_limit_reached()
+            if side:
+                raise self._failure(LimitSwitchError, what, "stopped", f"{side} software limit reached", target=target)
             position = self.feedback_pos()
             width = max(self.get_in_pos_width(), 1e-9 * max(1.0, abs(target)))
             if abs(position - target) > width:
                 unit = getattr(self.unit, "name", str(self.unit)).lower()
                 raise self._failure(NotInPositionError, what, "stopped",
                                     f"outside the in-position width {_number_text(width)} {unit}", target=target)
+
+    def _software_limit_reached(self) -> Optional[str]:
+        """"lower" or "upper" when the drive reports that software limit reached; None for none (or an M3)."""
+        try:
+            lower, upper = self.is_sw_limit()  # type: ignore[misc]
+        except VelaError:
+            return None
+        return "lower" if lower else "upper" if upper else None
+
+    def _refuse_beyond_software_limits(self, what: str, target: float) -> None:
+        """A target outside the enabled software limits is refused before anything moves."""
+        try:
+            if not self.is_sw_limit_en():
+                return
+            lower, upper = self.get_sw_limit_pos()  # type: ignore[misc]
+        except VelaError:  # an M3 has no software limits
+            return
+        unit = getattr(self.unit, "name", str(self.unit)).lower()
+        for side, limit, beyond in (("upper", upper, target > upper), ("lower", lower, target < lower)):
+            if beyond:
+                raise self._failure(LimitSwitchError, what, "not started",
+                                    f"the target lies beyond the {side} software limit {_number_text(limit)} {unit}",
+                                    target=target)
 
     def _check_fault_and_limits(self, what: str, target: Optional[float] = None) -> None:
         """A fault or alarm, then a hardware limit switch, each raised with what, where and why."""

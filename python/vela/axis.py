@@ -327,7 +327,8 @@ class Axis(MotionChecks):
         Before the move the servo must be ready (else :class:`ServoOffError`, nothing
         is sent). After the wait the drive must report no fault or alarm
         (:class:`DriveFaultError`, naming it with its text), no hardware limit switch
-        may be on (:class:`LimitSwitchError`), and the axis must stand within the
+        may be on and no software limit reached (:class:`LimitSwitchError`; a target
+        beyond the enabled software limits is refused with it before the move), and the axis must stand within the
         in-position width of the target (:class:`NotInPositionError`); a drive that
         stops answering raises :class:`LinkLostError`. The wait is three times the
         profile's time plus 10 s unless ``wait_ms`` says otherwise. With
@@ -350,6 +351,7 @@ class Axis(MotionChecks):
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
         start = self.feedback_pos()
         target = start + position if relative else position
+        self._refuse_beyond_software_limits(what, target)
         (self.move_relative if relative else self.move_absolute)(position, vel, acc, dec)
         with self._giving_up():
             if timeout is None:

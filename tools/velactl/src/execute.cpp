@@ -374,6 +374,8 @@ bool move(const Context& c) {
     VELA_GetFeedbackPos(axis, &position);
     const double target = command.relative ? position + command.position : command.position;
     const double distance = target - position;
+    if (auto why = beyondSoftwareLimits(c.setup, target))
+        return c.refuse(*why);
 
     int32_t result = command.relative
                          ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)

@@ -243,7 +243,8 @@ int velactlMain(int argc, char** argv) {
     addSubcommands(app, command, false);
     app.footer(
         "Exit status: 0 done; 1 a command failed or the machine did not do what was asked; 2 usage error; "
-        "130 or 143 interrupted (SIGINT, SIGTERM): velactl stopped what it set in motion.");
+        "130 or 143 interrupted (SIGINT, SIGTERM), 129 the terminal was closed (SIGHUP), 141 the output was "
+        "closed (SIGPIPE): velactl stopped what it set in motion. A failed command stops it too.");
 
     // The help of the whole program, taken before a parsed `help` selects itself.
     const std::string programHelp = app.help();

@@ -138,6 +138,10 @@ std::optional<std::string> whyNotDone(const AxisSetup& setup, const std::optiona
         return std::string("the servo went off");
     if (!target)
         return std::nullopt;
+    // A model without software limits (M3) answers "not available": nothing to say.
+    VelaFlag lower = 0, upper = 0;
+    if (VELA_IsSwLimit(setup.handle, &lower, &upper) == VELA_OK && (lower != 0 || upper != 0))
+        return std::string(lower != 0 ? "lower" : "upper") + " software limit reached";
     double position = 0.0, width = 0.0;
     result = VELA_GetFeedbackPos(setup.handle, &position);
     if (result != VELA_OK)
@@ -147,6 +151,20 @@ std::optional<std::string> whyNotDone(const AxisSetup& setup, const std::optiona
         return readFailure("the in-position width", result);
     if (std::fabs(position - *target) > std::fabs(width))
         return "not in position (in-position width " + displayNumber(width) + " " + unitName(setup.unit) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> beyondSoftwareLimits(const AxisSetup& setup, double target) {
+    VelaFlag enabled = 0;
+    double upper = 0.0, lower = 0.0;
+    if (VELA_IsSwLimitEn(setup.handle, &enabled) != VELA_OK || enabled == 0 ||
+        VELA_GetSwLimitPos(setup.handle, &upper, &lower) != VELA_OK)
+        return std::nullopt;
+    const std::string unit = unitName(setup.unit);
+    if (target > upper)
+        return "the target lies beyond the upper software limit " + displayNumber(upper) + " " + unit;
+    if (target < lower)
+        return "the target lies beyond the lower software limit " + displayNumber(lower) + " " + unit;
     return std::nullopt;
 }
 

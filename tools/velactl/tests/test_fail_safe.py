@@ -56,6 +56,10 @@ CASES = [
     ("servo on an I/O module", ["servo", "IO1", "on"], (RUNE_IO, ""), None, 1,
      "servo IO1 on: refused: IO1 is an I/O module (model RUNE): it has no servo", None),
     ("home an I/O module", ["home", "IO1"], (RUNE_IO, ""), None, 1, "home IO1: refused: IO1 is an I/O module", None),
+    # causes named
+    ("beyond a software limit", ["run", "-"], ([{"name": "X", "model": "K5", "vars": {"X_sw_pos_prot_en": 1}}], ""),
+     HOMED + "move X 400000\n", 1, "move X 400000: refused: the target lies beyond the upper software limit 360000 deg",
+     None),
     # smaller
     ("nested run", ["run", "-"], (K5_M3, ""), "run other.txt\n", 2, "stdin:1: run is no script command", None),
     ("byte order mark", ["run", "-"], (K5_M3, ""), "\ufeffget X X_cntperunit\n", 0, "", None),
@@ -71,7 +75,7 @@ def test_velactl_gives_up_safely(tmp_path, what, arguments, network, script, sta
     assert (done.returncode, message in done.stderr) == (status, True), done.stderr
     if left_moving is not None:
         assert stopped_then_closed(trace, left_moving), sim.read_trace(trace)[-8:]
-    if message.startswith(("line 3: move X 90: refused", "move X 90: refused")):
+    if "refused" in message and "move X" in message:
         assert calls(trace, "BusSetVar", "X_trg") == []  # nothing sent
     if "refused: IO1" in message or "servo is off" in message:
         assert calls(trace, "BusRunFunction") == [] and calls(trace, "BusSetVar", "X_trg") == []

@@ -298,6 +298,7 @@ def test_help_version_and_numbers_without_binary_noise(tmp_path):
     assert velactl("--version").stdout.startswith("velactl ")
     done = velactl("help")
     assert done.returncode == 0 and "Subcommands:" in done.stdout and "130 or 143 interrupted" in done.stdout
+    assert "129 the terminal was closed (SIGHUP), 141 the output was closed (SIGPIPE)" in done.stdout
     root = sim.write_root(tmp_path / "root", [{"name": "X", "model": "K5", "vars": {"sim_note": 3599.9999999999995}}])
     done = velactl("get", "X", "sim_note", root=root)
     assert done.stdout == "3600\n", done.stderr
