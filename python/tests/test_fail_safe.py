@@ -177,3 +177,14 @@ def test_numpy_integers_are_integers(vela_network):
         x.set_output(numpy.int32(1))
         assert x.output_status(numpy.int64(1)) is True
         x.set_state("O2", numpy.uint8(1))
+
+
+def test_a_trace_deleted_between_two_connects_is_made_again(vela_network):
+    x = vela_network.axis("X")
+    with vela_network.connected():
+        x.servo_on()
+    vela_network.trace_path.unlink()
+    x = vela_network.axis("X")  # axes are made again for each connect
+    with vela_network.connected():
+        x.servo_on()
+    assert [e["op"] for e in sim.read_trace(vela_network.trace_path)][0] == "BusOpenNetwork"
