@@ -89,8 +89,10 @@ bool parseScript(const std::string& file, bool virtualClock, std::vector<ScriptC
         parsed.line = line.number;
         CLI::App app("one subcommand of a script", "velactl");
         addSubcommands(app, parsed.command, true);
-        if (line.words.front() == "run") {
-            std::fprintf(stderr, "velactl: %s: run is no script command: scripts do not nest\n", place.c_str());
+        const SubcommandRow* row = findSubcommand(line.words.front());
+        if (row != nullptr && !row->inScripts) {
+            std::fprintf(stderr, "velactl: %s: %s is no script command%s\n", place.c_str(), row->name,
+                         row->name == std::string("run") ? ": scripts do not nest" : "");
             return false;
         }
         const std::string unknown = unknownSubcommand(app, line.words.front());
@@ -110,10 +112,6 @@ bool parseScript(const std::string& file, bool virtualClock, std::vector<ScriptC
             return false;
         }
         parsed.command.name = parsedSubcommand(app);
-        if (parsed.command.name == "help") {
-            std::fprintf(stderr, "velactl: %s: help is no script command\n", place.c_str());
-            return false;
-        }
         const std::string unusable = unusableCommand(parsed.command, virtualClock);
         if (!unusable.empty()) {
             std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), unusable.c_str());
