@@ -93,11 +93,11 @@ def stop_if_moving(handle: int, name: str) -> None:
         return
     code = axis.VELA_StopMotion(handle)
     waited = 0
-    while code != 0 and waited < STOP_RETRY_MS:
+    while code != Result.VELA_OK and waited < STOP_RETRY_MS:
         _pause_ms(STOP_RETRY_PAUSE_MS)
         waited += STOP_RETRY_PAUSE_MS
         code = axis.VELA_StopMotion(handle)
-    if code != 0:
+    if code != Result.VELA_OK:
         warnings.warn(f"the stop of {name} could not be sent ({VelaError.for_code(code, 'VELA_StopMotion', name)}): "
                       f"{name} may still move", RuntimeWarning, stacklevel=3)
 
@@ -169,7 +169,7 @@ class MotionChecks:
         """Waits in slices; a wait that fails is told as a fault, a limit or a lost link when there is one,
         else as no end in time."""
         code = wait_in_slices(export, self.handle, wait_ms)
-        if code == 0:
+        if code == Result.VELA_OK:
             return
         error = VelaError.for_code(code, export, self.name)
         self._check_fault_and_limits(what, target)

@@ -21,7 +21,7 @@ from .results import (
     LOWEST_DRIVE_COUNT,
     BadArgumentError,
     DriveRangeError,
-    LimitSwitchError,
+    Result,
     ServoOffError,
     VelaError,
     WrongModelError,
@@ -274,7 +274,7 @@ class Axis(MotionChecks):
         if wait and wait_ms is not None:
             what = f"servo on {self.name}"
             code = _motion.wait_in_slices("VELA_WaitServoReady", self.handle, wait_ms)
-            if code != 0:
+            if code != Result.VELA_OK:
                 error = VelaError.for_code(code, "VELA_WaitServoReady", self.name)
                 raise self._failure(ServoOffError, what, "not ready", f"the servo did not get ready ({error})",
                                     code)
