@@ -58,9 +58,12 @@ struct ScriptCommand {
 };
 
 // Parses every line before anything connects, so a typo on line 9 costs no connect.
+// The name of a script in messages: its file, or stdin.
+std::string scriptName(const std::string& file) { return file == "-" ? std::string("stdin") : file; }
+
 bool parseScript(const std::string& file, bool virtualClock, std::vector<ScriptCommand>& commands) {
     const bool standardInput = file == "-";
-    const std::string name = standardInput ? std::string("stdin") : file;
+    const std::string name = scriptName(file);
     std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
     if (in == nullptr) {
         std::fprintf(stderr, "velactl: run: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
@@ -141,14 +144,14 @@ int runScript(const Command& run, Session& session, Output& output) {
     for (const ScriptCommand& entry : commands) {
         if (interrupted())
             break;
-        output.setLine(entry.line);
+        output.setLine(scriptName(run.file), entry.line);
         if (!execute(entry.command, session)) {
             allDone = false;
             if (!run.keepGoing)
                 break;
         }
     }
-    output.setLine(0);
+    output.setLine({}, 0);
     if (interrupted())
         return kExitFailure;
     // A script that failed gives up on what it set in motion; one that succeeded
@@ -294,7 +297,7 @@ int velactlMain(int argc, char** argv) {
     if (interrupted()) {
         session.stopWhatMoves();
         session.close();
-        output.setLine(0);
+        output.setLine({}, 0);
         output.error(interruptCause(), Record().add("command", command.name));
         status = interruptExitStatus();
     }

@@ -116,7 +116,9 @@ Record Output::withLine(Record record) const {
     return record;
 }
 
-std::string Output::linePrefix() const { return line_ > 0 ? "line " + std::to_string(line_) + ": " : std::string(); }
+std::string Output::linePrefix() const {
+    return line_ > 0 ? script_ + ":" + std::to_string(line_) + ": " : std::string();
+}
 
 void Output::failure(const std::string& what, Record record, int32_t code) const {
     if (json_) {

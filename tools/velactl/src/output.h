@@ -35,8 +35,12 @@ class Output {
 public:
     explicit Output(bool json) : json_(json) {}
     bool json() const { return json_; }
-    // Script lines name their line number in every failure (0: not in a script).
-    void setLine(int line) { line_ = line; }
+    // Script lines name their script and line in every failure ("stdin:3: ";
+    // line 0: not in a script).
+    void setLine(const std::string& script, int line) {
+        script_ = script;
+        line_ = line;
+    }
 
     // Prints a result: the record as JSON, or what printText prints.
     void result(const Record& record, const std::function<void()>& printText) const;
@@ -51,6 +55,7 @@ private:
     std::string linePrefix() const;
 
     bool json_;
+    std::string script_;
     int line_ = 0;
 };
 
