@@ -46,7 +46,8 @@ public:
     void result(const Record& record, const std::function<void()>& printText) const;
     // Prints a failed call: "velactl: what: VELA_ERR_NOT_HOMED (31): The axis is not homed",
     // or the record with "result", "name" and "text" added.
-    void failure(const std::string& what, Record record, int32_t code) const;
+    // A cause (what the library's log says of a failed connect) follows the text.
+    void failure(const std::string& what, Record record, int32_t code, const std::string& cause = {}) const;
     // Prints a failure that has no result code.
     void error(const std::string& message, Record record) const;
 

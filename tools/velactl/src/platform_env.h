@@ -9,6 +9,11 @@ namespace velactl {
 
 // Sets an environment variable so that the libraries loaded in this process see it.
 void setEnvironment(const char* name, const char* value);
+// Removes an environment variable.
+void unsetEnvironment(const char* name);
+// A new empty file that only this user can read and write, made so that no other
+// program can have it first; its path, or "" when none could be made.
+std::string privateTemporaryFile();
 // Whether the network root can be chosen by a folder (the Linux stand-in for C:\).
 bool rootFolderSettable();
 // Whether stream writes to a terminal (progress and redraws go only there).

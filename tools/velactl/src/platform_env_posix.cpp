@@ -26,6 +26,19 @@ extern "C" void onInterrupt(int signal) {
 
 void setEnvironment(const char* name, const char* value) { ::setenv(name, value, 1); }
 
+void unsetEnvironment(const char* name) { ::unsetenv(name); }
+
+std::string privateTemporaryFile() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/velactl-XXXXXX";
+    // mkstemp makes the file with O_EXCL and mode 0600.
+    const int descriptor = ::mkstemp(path.data());
+    if (descriptor < 0)
+        return {};
+    ::close(descriptor);
+    return path;
+}
+
 bool rootFolderSettable() { return true; }
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }

@@ -26,6 +26,20 @@ void setEnvironment(const char* name, const char* value) {
     _putenv_s(name, value);
 }
 
+void unsetEnvironment(const char* name) {
+    SetEnvironmentVariableA(name, nullptr);
+    _putenv_s(name, "");
+}
+
+// GetTempFileName makes the file, in the user's own temporary folder.
+std::string privateTemporaryFile() {
+    char folder[MAX_PATH + 1] = {};
+    char path[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "vct", 0, path) == 0)
+        return {};
+    return path;
+}
+
 // On Windows the network files are the real C:\ARVEN\dce and C:\Vorlin\dce.
 bool rootFolderSettable() { return false; }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "connect_log.h"
 #include "platform_env.h"
 #include "progress.h"
 #include "vela/sim.h"
@@ -167,10 +168,13 @@ bool Session::connect() {
     const int expectedSlaves =
         discovery_ ? static_cast<int>(discovery_->slaves.size()) : static_cast<int>(axes_.size());
     int32_t result = VELA_OK;
+    std::string cause;
     {
         Progress shown(progress_, "connecting", countSeconds(expectedSlaves));
+        ConnectLog log;
         result = options_.adapter.empty() ? VELA_ConnectLumabus(0)
                                           : VELA_ConnectLumabusByNetworkAdapter(options_.adapter.c_str());
+        cause = log.finish();
     }
     if (interrupted()) {
         connected_ = true;  // closed with the session
@@ -195,7 +199,7 @@ bool Session::connect() {
         }
         return false;
     }
-    output_.failure("connect", Record().add("command", "connect"), result);
+    output_.failure("connect", Record().add("command", "connect"), result, cause);
     return false;
 }
 

@@ -202,3 +202,16 @@ def test_ctrl_c_while_the_script_is_read_is_an_interrupt(tmp_path):
     stderr = process.stderr.read()
     process.stdin.close()
     assert (process.returncode, stderr.strip()) == (130, "velactl: interrupted")
+
+
+def test_a_failed_connect_names_its_cause_as_the_log_has_it(tmp_path):
+    root = root_with(tmp_path, K5_M3)
+    (root / "registry" / "HKLM/software/korel").rmdir()
+    environment = dict(os.environ, TMPDIR=str(tmp_path))
+    environment.pop("VELA_LOG", None)
+    done = subprocess.run([VELACTL, "--virtual-clock", "--root", str(root), "--model", "K5", "--unit", "deg", "servo",
+                           "X", "on"], capture_output=True, text=True, env=environment)
+    assert done.returncode == 1
+    assert ('connect: VELA_ERR_TOOL_MISSING (14): Connect: the drive configuration tool is not installed: registry '
+            'key "software\\korel" of the drive configuration tool is missing (looked for ') in done.stderr
+    assert list(tmp_path.glob("velactl-*")) == []  # the private log is gone
