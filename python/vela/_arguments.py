@@ -51,8 +51,8 @@ def flag(value: object, parameter: str) -> int:
     """A bool, or 0 or 1, as 0 or 1."""
     if isinstance(value, bool):
         return int(value)
-    if hasattr(value, "__index__") and operator.index(value) in (0, 1):  # type: ignore[arg-type]
-        return operator.index(value)  # type: ignore[arg-type]
+    if hasattr(value, "__index__") and _index(value, parameter) in (0, 1):
+        return _index(value, parameter)
     raise ValueError(f"{parameter} must be True, False, 0 or 1, not {value!r}")
 
 

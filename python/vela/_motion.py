@@ -15,9 +15,13 @@ import math
 import os
 import time
 import warnings
-from typing import Callable, Dict, Iterator, Optional
+from enum import IntEnum
+from typing import TYPE_CHECKING, Dict, Iterator, Optional, Type
 
 from ._library import LIBRARIES
+
+if TYPE_CHECKING:
+    from .axis import Limits
 from .results import (
     DriveAccessError,
     DriveFaultError,
@@ -134,20 +138,23 @@ class MotionChecks:
     """
 
     name: str
-    handle: int
-    unit: object
-    model: object
-    is_error: Callable[[], bool]
-    error_message: Callable[[], str]
-    error_data: Callable[[], int]
-    is_hw_limit: Callable[[], object]
-    is_homed: Callable[[], bool]
-    is_ready: Callable[[], bool]
-    feedback_pos: Callable[[], float]
-    get_in_pos_width: Callable[[], float]
-    is_sw_limit: Callable[[], object]
-    is_sw_limit_en: Callable[[], bool]
-    get_sw_limit_pos: Callable[[], object]
+    unit: IntEnum
+    model: IntEnum
+
+    if TYPE_CHECKING:  # the wrappers of vela.Axis that the checks call
+        @property
+        def handle(self) -> int: ...
+        def is_error(self) -> bool: ...
+        def error_message(self) -> str: ...
+        def error_data(self) -> int: ...
+        def is_hw_limit(self) -> Limits: ...
+        def is_sw_limit(self) -> Limits: ...
+        def is_sw_limit_en(self) -> bool: ...
+        def get_sw_limit_pos(self) -> Limits: ...
+        def is_homed(self) -> bool: ...
+        def is_ready(self) -> bool: ...
+        def feedback_pos(self) -> float: ...
+        def get_in_pos_width(self) -> float: ...
 
     @contextlib.contextmanager
     def _giving_up(self) -> Iterator[None]:
@@ -178,11 +185,11 @@ class MotionChecks:
         raise self._failure(NotInPositionError, what, happened, f"no end within {wait_ms} ms ({error})", code,
                             target)
 
-    def _failure(self, kind: Callable[..., MotionError], what: str, happened: str, reason: str, code: int = 0,
+    def _failure(self, kind: Type[MotionError], what: str, happened: str, reason: str, code: int = 0,
                  target: Optional[float] = None) -> MotionError:
         """The exception for a command that did not do what was asked: what, where, why."""
         position = self._where()
-        unit = getattr(self.unit, "name", str(self.unit)).lower()
+        unit = self.unit.name.lower()
         where = "at an unknown position" if position is None else f"at {position:.3f} {unit}"
         of = f" of {_number_text(target)}" if target is not None else ""
         return kind(f"{what}: {happened} {where}{of}: {reason}", reason, position, code, what)
@@ -204,7 +211,7 @@ class MotionChecks:
             text = self.error_message()
         except VelaError:
             text = ""
-        if getattr(self.model, "name", "") == "M3":
+        if self.model.name == "M3":
             return f"alarm {text}" if text else "an alarm (no text)"
         try:
             bit = self.error_data()
@@ -226,14 +233,14 @@ class MotionChecks:
             position = self.feedback_pos()
             width = max(self.get_in_pos_width(), 1e-9 * max(1.0, abs(target)))
             if abs(position - target) > width:
-                unit = getattr(self.unit, "name", str(self.unit)).lower()
+                unit = self.unit.name.lower()
                 raise self._failure(NotInPositionError, what, "stopped",
                                     f"outside the in-position width {_number_text(width)} {unit}", target=target)
 
     def _software_limit_reached(self) -> Optional[str]:
         """"lower" or "upper" when the drive reports that software limit reached; None for none (or an M3)."""
         try:
-            lower, upper = self.is_sw_limit()  # type: ignore[misc]
+            lower, upper = self.is_sw_limit()
         except VelaError:
             return None
         return "lower" if lower else "upper" if upper else None
@@ -243,10 +250,10 @@ class MotionChecks:
         try:
             if not self.is_sw_limit_en():
                 return
-            lower, upper = self.get_sw_limit_pos()  # type: ignore[misc]
+            lower, upper = self.get_sw_limit_pos()
         except VelaError:  # an M3 has no software limits
             return
-        unit = getattr(self.unit, "name", str(self.unit)).lower()
+        unit = self.unit.name.lower()
         for side, limit, beyond in (("upper", upper, target > upper), ("lower", lower, target < lower)):
             if beyond:
                 raise self._failure(LimitSwitchError, what, "not started",
@@ -258,7 +265,7 @@ class MotionChecks:
         fault = self._fault(what, target)
         if fault:
             raise self._failure(DriveFaultError, what, "stopped", fault, target=target)
-        negative, positive = self.is_hw_limit()  # type: ignore[misc]
+        negative, positive = self.is_hw_limit()
         if negative or positive:
             side = "negative" if negative else "positive"
             raise self._failure(LimitSwitchError, what, "stopped", f"{side} limit switch on", target=target)

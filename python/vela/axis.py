@@ -9,7 +9,7 @@ import ctypes
 import warnings
 from enum import IntEnum
 from types import TracebackType
-from typing import List, Literal, NamedTuple, Optional, Sequence, Tuple, Type, Union
+from typing import Any, List, Literal, NamedTuple, Optional, Sequence, Tuple, Type, Union
 
 from . import _arguments as arg
 from . import _motion
@@ -52,8 +52,8 @@ class Model(IntEnum):
 class Limits(NamedTuple):
     """A pair of limits or limit flags, lower first."""
 
-    lower: object
-    upper: object
+    lower: Any  #: a position (float) or a flag (bool)
+    upper: Any
 
 
 def _unit(unit: Union[str, int, Unit]) -> int:
@@ -150,7 +150,7 @@ class Axis(MotionChecks):
     def _do(self, name: str, *arguments: object, subject: Optional[str] = None) -> None:
         _call(name, self.handle, *arguments, subject=subject or self.name)
 
-    def _out(self, name: str, kind: type, *arguments: object, subject: Optional[str] = None) -> object:
+    def _out(self, name: str, kind: type, *arguments: object, subject: Optional[str] = None) -> Any:
         value = kind()
         _call(name, self.handle, *arguments, ctypes.byref(value), subject=subject or self.name)
         return value.value

@@ -170,7 +170,7 @@ def _sim() -> ctypes.CDLL:
     library = LIBRARIES.sim
     if not getattr(library, "_vela_typed", False):
         _declare(library)
-        library._vela_typed = True
+        setattr(library, "_vela_typed", True)
     return library
 
 
@@ -261,7 +261,7 @@ def set_var(slave: int, name: str, value: Union[float, Sequence[float]]) -> None
         array = (ctypes.c_double * len(value))(*value)
         _ok(_sim().velasim_set_var_array(slave, name.encode(), array, len(value)), f"set_var {name}")
     else:
-        _ok(_sim().velasim_set_var(slave, name.encode(), float(value)), f"set_var {name}")
+        _ok(_sim().velasim_set_var(slave, name.encode(), arg.number(value, "value")), f"set_var {name}")
 
 
 def get_var(slave: int, name: str) -> float:
