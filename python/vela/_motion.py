@@ -73,6 +73,11 @@ def forget(handle: int) -> None:
     _in_motion.pop(handle, None)
 
 
+def forget_all() -> None:
+    """The network is closed: nothing this process set moving can be reached any more."""
+    _in_motion.clear()
+
+
 def _pause_ms(milliseconds: float) -> None:
     """A pause on the clock the libraries run on."""
     if os.environ.get("VELA_VIRTUAL_CLOCK") == "1":
@@ -97,7 +102,8 @@ def stop_if_moving(handle: int, name: str) -> None:
         return
     code = axis.VELA_StopMotion(handle)
     waited = 0
-    while code != Result.VELA_OK and waited < STOP_RETRY_MS:
+    # Only a write that did not go through (a lost link) is tried again.
+    while code == Result.VELA_ERR_VAR_WRITE and waited < STOP_RETRY_MS:
         _pause_ms(STOP_RETRY_PAUSE_MS)
         waited += STOP_RETRY_PAUSE_MS
         code = axis.VELA_StopMotion(handle)

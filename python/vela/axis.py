@@ -641,6 +641,7 @@ def connect_by_adapter(adapter: Union[str, bytes]) -> None:
 def disconnect() -> None:
     """Closes the network; axes must be created again before the next connect."""
     _call("VELA_Disconnect")
+    _motion.forget_all()
 
 
 def reconnect(wait_ms: int) -> None:

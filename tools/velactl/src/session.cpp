@@ -54,7 +54,7 @@ void Session::stopIfMoving(const std::string& name) {
         return;
     // A stop that cannot be sent (a short loss of the link) is tried again for a while.
     int32_t result = VELA_StopMotion(axis);
-    for (int tries = 0; result != VELA_OK && tries < kStopRetries; ++tries) {
+    for (int tries = 0; result == VELA_ERR_VAR_WRITE && tries < kStopRetries; ++tries) {
         pause(kStopRetryPauseMs);
         result = VELA_StopMotion(axis);
     }
