@@ -12,6 +12,8 @@ packages+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python
 packages+=(libcli11-dev help2man python3 python3-matplotlib python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 # The Python tests read the C headers with a real C parser to check the ctypes declarations.
 packages+=(python3-pycparser)
+# The package's type hints are checked as a user's type checker reads them (python/tests).
+packages+=(python3-mypy)
 for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;

@@ -93,6 +93,8 @@ def test_result_table_is_the_header_list(headers):
     assert differences == []
     assert (UNKNOWN_NAME, UNKNOWN_TEXT) == (unknown_name, unknown_text)
     assert (vela.result_name(7), vela.result_text(7)) == ("VELA_UNKNOWN_RESULT", "unknown result code")
+    # The enum itself, whole: the enumerators of VelaResult with their numbers.
+    assert [(member.name, int(member)) for member in vela.Result] == list(headers.enums["VelaResult"])
 
 
 def test_model_enum_is_the_header_model_list(headers):

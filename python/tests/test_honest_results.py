@@ -133,7 +133,8 @@ CASES = [
     # finite numbers the drive cannot hold, refused by the library with nothing sent
     ("move 1e308", on_connected_x(lambda x: x.move(1e308)), vela.DriveRangeError,
      r"^VELA_MoveAbsolute X: VELA_ERR_BAD_ARGUMENT \(6\): .*: position, vel, acc or dec gives the drive a value "
-     r"beyond its range of -2147483648 to 2147483647 \(VELA_LOG names it\)$"),
+     r"beyond its range of -2147483648 to 2147483647, or a speed or ramp it would hold as 0 \(VELA_LOG names "
+     r"the value and the lowest usable one\)$"),
     ("relative -1e300", on_connected_x(lambda x: x.move(-1e300, relative=True)), ValueError, r"^VELA_MoveRelative X: .*distance"),
     ("move vel 1e300", on_connected_x(lambda x: x.move(10, vel=1e300)), vela.DriveRangeError, r"position, vel"),
     ("jog 1e300", on_connected_x(lambda x: x.jog_negative(1e300)), vela.DriveRangeError, r"^VELA_JogNegative X: .*vel gives"),

@@ -147,3 +147,71 @@ def test_plot_command_reports_a_missing_trace(tmp_path):
                           capture_output=True, text=True, check=False)
     assert done.returncode == 1 and "none.jsonl" in done.stderr
     assert not (tmp_path / "p.png").exists()
+
+
+def csv_position_at(rows, t_s):
+    """The plotted position at t_s of an axis that stands: that of the last sample before it."""
+    return max((row for row in rows if row[0] <= t_s), key=lambda row: row[0])[1]
+
+
+def test_the_plot_draws_the_positions_the_library_read(vela_network, tmp_path):
+    """Through a fault, a servo off, a limit stop and a set zero, the CSV holds what the drive reported."""
+    limit_ms = 60000.0
+    text = sim.network_text(sim.DEFAULT_SLAVES) + f'\n[[event]]\nat_ms = {limit_ms:.0f}\nslave = "X"\nhit_limit = "positive"\n'
+    for folder in sim.NETWORK_FOLDERS:
+        (vela_network.root / folder / "ethercat.dce").write_text(text, encoding="utf-8")
+    x = vela_network.axis("X")
+    read = []  # (virtual ms, position the library read) while the axis stands
+
+    def settle_and_read():
+        for _ in range(100):
+            sim.advance_ms(50.0)
+            if not x.is_moving():
+                break
+        assert not x.is_moving()
+        sim.advance_ms(500.0)
+        read.append((sim.now_ms(), x.feedback_pos()))
+
+    opened_ms = sim.now_ms()  # the events count from the network's open
+    with vela_network.connected():
+        x.servo_on()
+        x.home()
+        x.jog_positive(90)
+        sim.advance_ms(1500.0)
+        sim.raise_fault(0, "X_pe")
+        settle_and_read()
+        x.clear_error()
+        x.servo_on()
+        x.jog_positive(90)
+        sim.advance_ms(1000.0)
+        x.servo_off()
+        settle_and_read()
+        x.servo_on()
+        x.jog_positive(45)
+        sim.advance_ms(opened_ms + limit_ms - sim.now_ms())  # the positive limit switch comes on
+        settle_and_read()
+        x.set_zero()
+        settle_and_read()
+    trace = vela_network.trace_path
+    first_ms = sim.read_trace(trace)[0]["t_ms"]
+    table = tmp_path / "samples.csv"
+    done = run_plot(trace, "-o", tmp_path / "plot.png", "--csv", table, "--slave", "0")
+    assert done.returncode == 0, done.stderr
+    with open(table, newline="") as stream:
+        rows = [(float(row[0]), float(row[2])) for row in list(csv.reader(stream))[1:]]
+    plotted = [csv_position_at(rows, (t_ms - first_ms) / 1000.0) for t_ms, _ in read]
+    assert plotted == [pytest.approx(position, abs=0.001) for _, position in read]
+
+
+def test_from_beyond_the_end_is_refused(recorded_trace, tmp_path):
+    done = run_plot(recorded_trace, "-o", tmp_path / "plot.png", "--from", "100000")
+    assert (done.returncode, "--from 100000 s lies beyond the end of" in done.stderr) == (1, True), done.stderr
+    assert not (tmp_path / "plot.png").exists()
+
+
+def test_a_cut_last_line_is_plotted_up_to_it_with_one_warning(recorded_trace, tmp_path):
+    cut = tmp_path / "cut.jsonl"
+    cut.write_text(recorded_trace.read_text() + '{"t_ms":99999,"op":"BusGe')
+    done = run_plot(cut, "-o", tmp_path / "plot.png")
+    assert done.returncode == 0, done.stderr
+    assert done.stderr.count("vela.plot:") == 1 and "the last line is cut short" in done.stderr

@@ -7,10 +7,12 @@ such a value with an exception that names the parameter instead.
 from __future__ import annotations
 
 import math
+import operator
 from numbers import Real
+from typing import Tuple
 
-INT32 = (-(2**31), 2**31 - 1)
-UINT32 = (0, 2**32 - 1)
+INT32: Tuple[int, int] = (-(2**31), 2**31 - 1)
+UINT32: Tuple[int, int] = (0, 2**32 - 1)
 
 #: The longest axis name the library takes (VELA_CreateAxis), in bytes.
 AXIS_NAME_BYTES = 12
@@ -26,10 +28,19 @@ def number(value: object, parameter: str) -> float:
     return result
 
 
-def integer(value: object, parameter: str, bounds: tuple = INT32) -> int:
+def _index(value: object, parameter: str) -> int:
+    """Any integer (int, numpy.int32, whatever has __index__) as an int; a bool is no integer here."""
+    if isinstance(value, bool):
+        raise TypeError(f"{parameter} must be an integer, not bool")
+    try:
+        return operator.index(value)  # type: ignore[arg-type]
+    except TypeError:
+        raise TypeError(f"{parameter} must be an integer, not {type(value).__name__}") from None
+
+
+def integer(value: object, parameter: str, bounds: Tuple[int, int] = INT32) -> int:
     """value as an int within bounds (a C type's range); TypeError or OverflowError otherwise."""
-    if isinstance(value, bool) or not isinstance(value, int):
-        raise TypeError(f"{parameter} must be an integer, not {type(value).__name__}")
+    value = _index(value, parameter)
     low, high = bounds
     if not low <= value <= high:
         raise OverflowError(f"{parameter} = {value} is out of range {low} .. {high}")
@@ -40,8 +51,8 @@ def flag(value: object, parameter: str) -> int:
     """A bool, or 0 or 1, as 0 or 1."""
     if isinstance(value, bool):
         return int(value)
-    if isinstance(value, int) and value in (0, 1):
-        return value
+    if hasattr(value, "__index__") and _index(value, parameter) in (0, 1):
+        return _index(value, parameter)
     raise ValueError(f"{parameter} must be True, False, 0 or 1, not {value!r}")
 
 

@@ -20,13 +20,14 @@ from __future__ import annotations
 
 import ctypes
 import ctypes.util
+import importlib
 import os
 import sys
 from pathlib import Path
 from typing import Dict, Iterator, List, Optional, Tuple
 
-try:
-    from ._installed import AXIS_LIBRARY as INSTALLED_AXIS_LIBRARY
+try:  # written into the wheel at install time (cmake/InstallPythonWheel.cmake)
+    INSTALLED_AXIS_LIBRARY: Optional[str] = importlib.import_module(f"{__package__}._installed").AXIS_LIBRARY
 except ImportError:  # a source tree or the build tree: no installation recorded
     INSTALLED_AXIS_LIBRARY = None
 
@@ -185,7 +186,7 @@ class _Libraries:
         self.virtual_clock_at_load = False
 
     def _open(self, path: Path) -> ctypes.CDLL:
-        if IS_WINDOWS:
+        if sys.platform == "win32":
             os.add_dll_directory(str(path.parent))  # vela.dll and the platform DLL beside it
             return ctypes.WinDLL(str(path))
         # The libraries find the ones they need themselves (RUNPATH $ORIGIN when installed).

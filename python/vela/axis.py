@@ -5,31 +5,31 @@ code other than 0 raises :class:`vela.VelaError` (or one of its subclasses).
 """
 from __future__ import annotations
 
-import contextlib
 import ctypes
-import os
-import sys
-import tempfile
+import warnings
 from enum import IntEnum
-from pathlib import Path
-from typing import Callable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+from types import TracebackType
+from typing import Any, List, Literal, NamedTuple, Optional, Sequence, Tuple, Type, Union
 
 from . import _arguments as arg
+from . import _motion
+from ._connect_log import connecting
 from ._library import LIBRARIES, NetworkAdapterList
+from ._motion import MotionChecks, _number_text
 from .results import (
     HIGHEST_DRIVE_COUNT,
     LOWEST_DRIVE_COUNT,
     BadArgumentError,
-    ConnectError,
-    DriveFaultError,
     DriveRangeError,
-    LimitSwitchError,
-    MotionError,
-    NotInPositionError,
+    Result,
     ServoOffError,
     VelaError,
+    WrongModelError,
     check,
 )
+
+#: The default wait of move(): from the move's profile, as velactl takes it.
+FROM_PROFILE: Literal["profile"] = "profile"
 
 
 class Unit(IntEnum):
@@ -52,8 +52,8 @@ class Model(IntEnum):
 class Limits(NamedTuple):
     """A pair of limits or limit flags, lower first."""
 
-    lower: object
-    upper: object
+    lower: Any  #: a position (float) or a flag (bool)
+    upper: Any
 
 
 def _unit(unit: Union[str, int, Unit]) -> int:
@@ -86,7 +86,7 @@ def _timeout(wait_ms: Optional[int], parameter: str = "wait_ms") -> Optional[int
     return None if wait_ms is None else arg.integer(wait_ms, parameter, arg.UINT32)
 
 
-class Axis:
+class Axis(MotionChecks):
     """One servo axis or I/O module, named by the name stored in the device.
 
     >>> x = vela.Axis("X", unit="deg", model="K5")
@@ -127,6 +127,7 @@ class Axis:
     def close(self) -> None:
         """Destroys the axis in the library (VELA_DestroyAxis); nothing goes to the drive."""
         if self._handle is not None and LIBRARIES.loaded:
+            _motion.forget(self._handle)
             LIBRARIES.axis.VELA_DestroyAxis(self._handle)
         self._handle = None
 
@@ -149,7 +150,7 @@ class Axis:
     def _do(self, name: str, *arguments: object, subject: Optional[str] = None) -> None:
         _call(name, self.handle, *arguments, subject=subject or self.name)
 
-    def _out(self, name: str, kind: type, *arguments: object, subject: Optional[str] = None) -> object:
+    def _out(self, name: str, kind: type, *arguments: object, subject: Optional[str] = None) -> Any:
         value = kind()
         _call(name, self.handle, *arguments, ctypes.byref(value), subject=subject or self.name)
         return value.value
@@ -268,14 +269,15 @@ class Axis:
         :class:`DriveFaultError` when the drive reports a fault or an alarm.
         """
         wait_ms = _timeout(wait_ms)
+        self._refuse_without_servo(f"servo on {self.name}")
         self._do("VELA_ServoOn")
         if wait and wait_ms is not None:
             what = f"servo on {self.name}"
-            try:
-                self.wait_servo_ready(wait_ms)
-            except VelaError as error:
+            code = _motion.wait_in_slices("VELA_WaitServoReady", self.handle, wait_ms)
+            if code != Result.VELA_OK:
+                error = VelaError.for_code(code, "VELA_WaitServoReady", self.name)
                 raise self._failure(ServoOffError, what, "not ready", f"the servo did not get ready ({error})",
-                                    error.code) from error
+                                    code)
             self._check_fault_and_limits(what)
 
     def servo_off(self) -> None:
@@ -300,6 +302,13 @@ class Axis:
         arguments = (arg.number(value, parameter), arg.number(vel, "vel"), arg.number(acc, "acc"),
                      arg.number(dec, "dec"))
         self._do_within_drive(f"{parameter}, vel, acc or dec", operation, *arguments)
+        _motion.set_in_motion(self.handle, self.name)
+
+    def _refuse_without_servo(self, what: str) -> None:
+        """The I/O module has no servo: a command of motion names the model instead of waiting for nothing."""
+        if self.model == Model.RUNE:
+            raise WrongModelError(4, what, self.name, f"{self.name} is an I/O module (model RUNE): it has no servo "
+                                                      "and no motion")
 
     def _do_within_drive(self, parameters: str, operation: str, *arguments: float) -> None:
         try:
@@ -308,41 +317,61 @@ class Axis:
             # Every number is finite here: 6 means a value the drive cannot hold.
             raise DriveRangeError(error.code, operation, self.name,
                                   f"{parameters} gives the drive a value beyond its range of {LOWEST_DRIVE_COUNT} to "
-                                  f"{HIGHEST_DRIVE_COUNT} (VELA_LOG names it)") from None
+                                  f"{HIGHEST_DRIVE_COUNT}, or a speed or ramp it would hold as 0 (VELA_LOG names "
+                                  "the value and the lowest usable one)") from None
 
     def move(self, position: float, vel: float = 0.0, acc: float = 0.0, dec: float = 0.0, relative: bool = False,
-             wait_ms: Optional[int] = 60000, wait: bool = True) -> None:
+             wait_ms: Union[int, None, Literal["profile"]] = FROM_PROFILE, wait: bool = True) -> None:
         """Moves to position (by it with relative=True), waits for the end and checks where the axis stands.
 
         Before the move the servo must be ready (else :class:`ServoOffError`, nothing
         is sent). After the wait the drive must report no fault or alarm
         (:class:`DriveFaultError`, naming it with its text), no hardware limit switch
-        may be on (:class:`LimitSwitchError`), and the axis must stand within the
-        in-position width of the target (:class:`NotInPositionError`). With
+        may be on and no software limit reached (:class:`LimitSwitchError`; a target
+        beyond the enabled software limits is refused with it before the move), and the axis must stand within the
+        in-position width of the target (:class:`NotInPositionError`); a drive that
+        stops answering raises :class:`LinkLostError`. The wait is three times the
+        profile's time plus 10 s unless ``wait_ms`` says otherwise. With
         ``wait=False`` (or ``wait_ms=None``) only the move is started, as
-        :meth:`move_absolute` and :meth:`move_relative` do.
+        :meth:`move_absolute` and :meth:`move_relative` do. Whatever ends the wait
+        early (an error, KeyboardInterrupt) stops the axis first.
         """
         position = arg.number(position, "position")
         vel, acc, dec = arg.number(vel, "vel"), arg.number(acc, "acc"), arg.number(dec, "dec")
-        wait_ms = _timeout(wait_ms)
+        for value, parameter in ((vel, "vel"), (acc, "acc"), (dec, "dec")):
+            if value < 0.0:
+                raise ValueError(f"{parameter} must not be negative (0: the stored value), not {value}")
+        timeout = None if wait_ms is None or wait_ms == FROM_PROFILE else _timeout(wait_ms)
         if not (wait and wait_ms is not None):
             (self.move_relative if relative else self.move_absolute)(position, vel, acc, dec)
             return
         what = f"move {self.name} {_number_text(position)}"
+        self._refuse_without_servo(what)
         if not self.is_ready():
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
-        target = self.feedback_pos() + position if relative else position
+        start = self.feedback_pos()
+        target = start + position if relative else position
+        self._refuse_beyond_software_limits(what, target)
         (self.move_relative if relative else self.move_absolute)(position, vel, acc, dec)
-        self._wait_for_end(self.wait_move_over, wait_ms, what, "still moving", target)
-        self._check_outcome(what, "stopped", target)
+        with self._giving_up():
+            if timeout is None:
+                timeout = _motion.move_timeout_ms(target - start, vel or self.get_vel(), acc or self.get_acc(),
+                                                  dec or self.get_dec())
+            self._wait_for_end("VELA_WaitMoveOver", timeout, what, "still moving", target)
+            self._check_outcome(what, "stopped", target)
 
     def jog_positive(self, vel: float) -> None:
         """Jogs in the positive direction at |vel| until stopped; a speed beyond the drive: DriveRangeError."""
-        self._do_within_drive("vel", "VELA_JogPositive", arg.number(vel, "vel"))
+        self._jog("VELA_JogPositive", vel)
+
+    def _jog(self, operation: str, vel: float) -> None:
+        self._do_within_drive("vel", operation, arg.number(vel, "vel"))
+        if vel != 0:
+            _motion.set_in_motion(self.handle, self.name)
 
     def jog_negative(self, vel: float) -> None:
         """Jogs in the negative direction at |vel| until stopped; a speed beyond the drive: DriveRangeError."""
-        self._do_within_drive("vel", "VELA_JogNegative", arg.number(vel, "vel"))
+        self._jog("VELA_JogNegative", vel)
 
     def stop(self, wait_ms: Optional[int] = None) -> None:
         """Stops the motion (VELA_StopMotion).
@@ -352,14 +381,16 @@ class Axis:
         """
         wait_ms = _timeout(wait_ms)
         self._do("VELA_StopMotion")
+        _motion.forget(self.handle)
         if wait_ms is not None:
             what = f"stop {self.name}"
-            self._wait_for_end(self.wait_move_over, wait_ms, what, "still moving")
+            self._wait_for_end("VELA_WaitMoveOver", wait_ms, what, "still moving")
             self._check_fault_and_limits(what)
 
     def start_home(self) -> None:
         """Starts homing (M3: switches the servo on first). Does not wait."""
         self._do("VELA_StartHome")
+        _motion.set_in_motion(self.handle, self.name)
 
     def home(self, wait_ms: Optional[int] = 60000, wait: bool = True) -> None:
         """Homes, waits for the end and checks the axis is homed.
@@ -374,12 +405,14 @@ class Axis:
             self.start_home()
             return
         what = f"home {self.name}"
+        self._refuse_without_servo(what)
         # M3 switches its servo on as the first step of homing.
         if self.model != Model.M3 and not self.is_ready():
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
         self.start_home()
-        self._wait_for_end(self.wait_home_over, wait_ms, what, "not homed")
-        self._check_outcome(what, "homed")
+        with self._giving_up():
+            self._wait_for_end("VELA_WaitHomeOver", wait_ms, what, "not homed")
+            self._check_outcome(what, "homed")
 
     def set_zero(self) -> None:
         """Declares the current position zero."""
@@ -400,77 +433,6 @@ class Axis:
     def send_ram_to_falsh(self) -> None:
         """The same as send_ram_to_flash, under the library's historical export name."""
         self._do("VELA_SendRAMtoFalsh")
-
-    # --- outcome of the commands that wait ---------------------------------------
-    def _where(self) -> Optional[float]:
-        try:
-            return self.feedback_pos()
-        except VelaError:
-            return None
-
-    def _wait_for_end(self, wait: Callable[[int], None], wait_ms: int, what: str, happened: str,
-                      target: Optional[float] = None) -> None:
-        """Waits; a wait that fails is told as a fault or limit when there is one, else as no end in time."""
-        try:
-            wait(wait_ms)
-        except VelaError as error:
-            self._check_fault_and_limits(what, target)
-            raise self._failure(NotInPositionError, what, happened, f"no end within {wait_ms} ms ({error})",
-                                error.code, target) from error
-
-    def _failure(self, kind: Callable[..., MotionError], what: str, happened: str, reason: str, code: int = 0,
-                 target: Optional[float] = None) -> MotionError:
-        """The exception for a command that did not do what was asked: what, where, why."""
-        position = self._where()
-        unit = self.unit.name.lower()
-        where = "at an unknown position" if position is None else f"at {position:.3f} {unit}"
-        of = f" of {_number_text(target)}" if target is not None else ""
-        return kind(f"{what}: {happened} {where}{of}: {reason}", reason, position, code, what)
-
-    def _fault(self) -> Optional[str]:
-        """The active fault or alarm in words, None when the drive reports none."""
-        try:
-            if not self.is_error():
-                return None
-        except VelaError as error:
-            if error.code in (4, 33):  # the model reports no faults (RUNE)
-                return None
-            return f"the error flag cannot be read ({error})"
-        try:
-            text = self.error_message()
-        except VelaError:
-            text = ""
-        if self.model == Model.M3:
-            return f"alarm {text}" if text else "an alarm (no text)"
-        try:
-            bit = self.error_data()
-        except VelaError:
-            bit = 0
-        return f"fault {bit} ({text})" if text else f"fault {bit}"
-
-    def _check_outcome(self, what: str, happened: str, target: Optional[float] = None) -> None:
-        """After a wait: the error flag, the hardware limits, then the position against the target."""
-        self._check_fault_and_limits(what, target)
-        if happened == "homed" and not self.is_homed():
-            raise self._failure(NotInPositionError, what, "stopped", "the drive does not report the axis homed")
-        if target is not None:
-            if not self.is_ready():
-                raise self._failure(ServoOffError, what, "stopped", "the servo went off", target=target)
-            position = self.feedback_pos()
-            width = max(self.get_in_pos_width(), 1e-9 * max(1.0, abs(target)))
-            if abs(position - target) > width:
-                raise self._failure(NotInPositionError, what, "stopped",
-                                    f"outside the in-position width {_number_text(width)}", target=target)
-
-    def _check_fault_and_limits(self, what: str, target: Optional[float] = None) -> None:
-        """A fault or alarm, then a hardware limit switch, each raised with what, where and why."""
-        fault = self._fault()
-        if fault:
-            raise self._failure(DriveFaultError, what, "stopped", fault, target=target)
-        negative, positive = self.is_hw_limit()
-        if negative or positive:
-            side = "negative" if negative else "positive"
-            raise self._failure(LimitSwitchError, what, "stopped", f"{side} limit switch on", target=target)
 
     # --- status and waits ---------------------------------------------------------
     def is_ready(self) -> bool:
@@ -655,69 +617,6 @@ def version() -> str:
     return buffer.value.decode("latin-1")
 
 
-def _connect_cause(log_lines: List[str]) -> Optional[str]:
-    """Why the last connect failed, from its log lines and the simulated network."""
-    causes: List[str] = []
-    root = os.environ.get("VELA_ROOT")
-    if root and not Path(root).is_dir():
-        causes.append(f"the root folder {root} (VELA_ROOT) does not exist")
-    try:
-        from .sim import last_load_error  # the simulated network's own report of a bad network file
-
-        load_error = last_load_error()
-    except (AttributeError, OSError):  # a lower library that is not the simulator
-        load_error = ""
-    if load_error:
-        causes.append(load_error)
-    for line in log_lines:
-        marker = line.find("connect failed with ")
-        if marker >= 0 and "): " in line[marker:]:
-            causes.append(line[marker:].split("): ", 1)[1].strip())
-    return "; ".join(causes) or None
-
-
-@contextlib.contextmanager
-def _connect_log() -> Iterator[List[str]]:
-    """Collects the log lines of a connect (VELA_LOG), passing them on to the user's own setting."""
-    lines: List[str] = []
-    setting = os.environ.get("VELA_LOG")
-    with tempfile.TemporaryDirectory(prefix="vela-connect-") as folder:
-        path = Path(folder) / "connect.log"
-        os.environ["VELA_LOG"] = str(path)
-        try:
-            yield lines
-        finally:
-            if setting is None:
-                os.environ.pop("VELA_LOG", None)
-            else:
-                os.environ["VELA_LOG"] = setting
-            # A logLine that finds a changed setting closes our file before it opens the next one.
-            text = path.read_text(encoding="utf-8", errors="replace") if path.exists() else ""
-            lines.extend(text.splitlines())
-            if setting == "stderr":
-                sys.stderr.write(text)
-            elif setting and text:
-                _append_without_waiting(setting, text)
-
-
-def _append_without_waiting(path: str, text: str) -> None:
-    """Appends to the user's VELA_LOG as the library does: a pipe without a reader or a
-    device that cannot take the text loses it, and nothing waits."""
-    with contextlib.suppress(OSError):
-        descriptor = os.open(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NONBLOCK", 0), 0o644)
-        try:
-            os.write(descriptor, text.encode("utf-8"))
-        finally:
-            os.close(descriptor)
-
-
-def _connecting(name: str, *arguments: object) -> None:
-    with _connect_log() as lines:
-        code = getattr(LIBRARIES.axis, name)(*arguments)
-    if code != 0:
-        raise VelaError.for_code(code, name, cause=_connect_cause(lines))
-
-
 def connect_lumabus(first_setting: bool = False) -> None:
     """Connects the network and binds every axis created since the last disconnect.
 
@@ -725,7 +624,7 @@ def connect_lumabus(first_setting: bool = False) -> None:
     ``cause`` says why, as the log has it: the network file's error, a missing
     root folder, an axis name on no slave with the names found.
     """
-    _connecting("VELA_ConnectLumabus", arg.flag(first_setting, "first_setting"))
+    connecting("VELA_ConnectLumabus", arg.flag(first_setting, "first_setting"))
 
 
 def connect_by_adapter(adapter: Union[str, bytes]) -> None:
@@ -736,12 +635,13 @@ def connect_by_adapter(adapter: Union[str, bytes]) -> None:
         raise TypeError(f"adapter must be a str or bytes, not {type(adapter).__name__}")
     elif b"\0" in adapter:
         raise ValueError("adapter holds a NUL byte")
-    _connecting("VELA_ConnectLumabusByNetworkAdapter", adapter)
+    connecting("VELA_ConnectLumabusByNetworkAdapter", adapter)
 
 
 def disconnect() -> None:
     """Closes the network; axes must be created again before the next connect."""
     _call("VELA_Disconnect")
+    _motion.forget_all()
 
 
 def reconnect(wait_ms: int) -> None:
@@ -784,24 +684,57 @@ def network_adapters() -> List[Tuple[str, str]]:
         _call("VELA_ClearNetworkAdapterInfo", ctypes.byref(adapters))
 
 
-@contextlib.contextmanager
-def connect(first_setting: bool = False, adapter: Optional[Union[str, bytes]] = None) -> Iterator[None]:
-    """Connects for the ``with`` block and disconnects on leaving it, also after an error."""
-    try:
-        if adapter is None:
-            connect_lumabus(first_setting)
-        else:
-            connect_by_adapter(adapter)
-        yield
-    finally:
-        disconnect()
+class Connection:
+    """The connection of a ``with`` block: connected on entering, and on leaving
+    (normally or by an exception) every axis this process set moving that still
+    moves is stopped, then the network is closed. A connection dropped while
+    open does the same, with a ResourceWarning."""
+
+    def __init__(self, first_setting: bool = False, adapter: Optional[Union[str, bytes]] = None) -> None:
+        self._first_setting = first_setting
+        self._adapter = adapter
+        self._open = False
+
+    def __enter__(self) -> "Connection":
+        """Connects (VELA_ConnectLumabus, or through the adapter)."""
+        self._open = True
+        try:
+            if self._adapter is None:
+                connect_lumabus(self._first_setting)
+            else:
+                connect_by_adapter(self._adapter)
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, kind: Optional[Type[BaseException]], error: Optional[BaseException],
+                 traceback: Optional[TracebackType]) -> None:
+        """Stops what this process set moving and disconnects."""
+        self.close()
+
+    def close(self) -> None:
+        """Stops every axis this process set moving that still moves, then disconnects."""
+        if not self._open:
+            return
+        self._open = False
+        try:
+            _motion.stop_what_moves()
+        finally:
+            disconnect()
+
+    def __del__(self) -> None:
+        """The last resort of a connection nobody closed."""
+        if self._open and LIBRARIES.loaded:
+            warnings.warn("a vela connection was dropped while open: stopping what moves and disconnecting",
+                          ResourceWarning, stacklevel=2)
+            self.close()
 
 
-def _number_text(value: Optional[float]) -> str:
-    """A number as a person writes it: 90, not 90.0; 0.5 as 0.5; 1e+308, not 309 digits."""
-    if value is None:
-        return "?"
-    return f"{value:.6f}".rstrip("0").rstrip(".") if abs(value) < 1e15 else f"{value:.15g}"
+def connect(first_setting: bool = False, adapter: Optional[Union[str, bytes]] = None) -> Connection:
+    """Connects for the ``with`` block; on leaving it, also after an error, stops every axis this
+    process set moving that still moves and disconnects."""
+    return Connection(first_setting, adapter)
 
 
 def library() -> ctypes.CDLL:

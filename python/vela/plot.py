@@ -21,7 +21,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Any, Dict, List, Optional, Sequence, Tuple
 
-from .sim import read_trace
+from .sim import read_trace_up_to_a_cut_end
 
 SERVO_READY_STATES = {"X_ready", "S_RDY"}
 HOMED_STATE = "X_homed"
@@ -133,8 +133,10 @@ class _Trajectory:
 
     def integral(self, a: float, b: float) -> float:
         """The integral of the position over [a, b], exact for the pieces."""
+        if not self.pieces:  # standing all along (a held line without phases)
+            return self.before * (b - a)
         total = 0.0
-        first = self.starts[0] if self.pieces else float("inf")
+        first = self.starts[0]
         if a < first:
             total += self.before * (min(b, first) - a)
         last = self.end()
@@ -494,11 +496,16 @@ def _check_output(output: Path) -> None:
 def _run(options: argparse.Namespace) -> str:
     _check_output(options.output)
     try:
-        entries = read_trace(options.trace)
+        entries, cut_end = read_trace_up_to_a_cut_end(options.trace)
     except (OSError, ValueError) as error:
         raise _Refused(str(error)) from None
+    if cut_end:
+        print(f"vela.plot: {cut_end} (the last line is cut short: plotted up to it)", file=sys.stderr)
     if not entries:
         raise _Refused(f"{options.trace}: the trace is empty")
+    trace_end_s = (max(entry.get("t_ms", 0.0) for entry in entries) - entries[0].get("t_ms", 0.0)) / 1000.0
+    if options.start is not None and options.start > trace_end_s:
+        raise _Refused(f"--from {options.start:g} s lies beyond the end of {options.trace} at {trace_end_s:.3f} s")
     present = sorted({entry["slave"] for entry in entries if isinstance(entry.get("slave"), int)})
     series = load(entries)
     if options.slave:

@@ -170,7 +170,7 @@ def _sim() -> ctypes.CDLL:
     library = LIBRARIES.sim
     if not getattr(library, "_vela_typed", False):
         _declare(library)
-        library._vela_typed = True
+        setattr(library, "_vela_typed", True)
     return library
 
 
@@ -261,7 +261,7 @@ def set_var(slave: int, name: str, value: Union[float, Sequence[float]]) -> None
         array = (ctypes.c_double * len(value))(*value)
         _ok(_sim().velasim_set_var_array(slave, name.encode(), array, len(value)), f"set_var {name}")
     else:
-        _ok(_sim().velasim_set_var(slave, name.encode(), float(value)), f"set_var {name}")
+        _ok(_sim().velasim_set_var(slave, name.encode(), arg.number(value, "value")), f"set_var {name}")
 
 
 def get_var(slave: int, name: str) -> float:
@@ -399,15 +399,27 @@ def trace(path: Union[str, Path]) -> Iterator[Path]:
         yield Path(path)
 
 
+def read_trace_up_to_a_cut_end(path: Union[str, Path]) -> Tuple[List[Dict[str, Any]], Optional[str]]:
+    """The calls of a trace file, and what is wrong with its last line when that line is cut
+    short (a trace being written, or left by a crash): the lines before it are kept. A bad
+    line before the last one raises ValueError."""
+    entries = []
+    with open(path, encoding="utf-8", errors="replace") as file:
+        lines = [(number, line) for number, line in enumerate(file, start=1) if line.strip()]
+    for position, (number, line) in enumerate(lines):
+        try:
+            entries.append(json.loads(line))
+        except json.JSONDecodeError as error:
+            problem = f"{path}:{number}: not a trace line: {error.msg}"
+            if position == len(lines) - 1 and not line.endswith("\n"):
+                return entries, problem
+            raise ValueError(problem) from None
+    return entries, None
+
+
 def read_trace(path: Union[str, Path]) -> List[Dict[str, Any]]:
     """The calls of a trace file, one dict per line (t_ms, op, slave, name, value, ...)."""
-    entries = []
-    with open(path, encoding="utf-8") as lines:
-        for number, line in enumerate(lines, start=1):
-            if not line.strip():
-                continue
-            try:
-                entries.append(json.loads(line))
-            except json.JSONDecodeError as error:
-                raise ValueError(f"{path}:{number}: not a trace line: {error.msg}") from None
+    entries, problem = read_trace_up_to_a_cut_end(path)
+    if problem:
+        raise ValueError(problem)
     return entries

@@ -8,7 +8,8 @@ options the program has:
 
 The man page is help2man's rendering of `velactl --help`, with a section that
 holds every subcommand's own help. The completion offers the subcommands, the
-global options and each subcommand's options, and file names where a file is due.
+global options and each subcommand's options, the values an option allows, the
+axis names on the network where an axis is due, and file names where a file is due.
 """
 import argparse
 import re
@@ -52,6 +53,23 @@ def options_in(help_text: str) -> List[str]:
     return names
 
 
+def value_options_in(help_text: str) -> Dict[str, List[str]]:
+    """The options that take a value, with the values they allow when the help lists them ({K5,K6})."""
+    found: Dict[str, List[str]] = {}
+    for line in sections(help_text).get("options", []):
+        match = re.match(r"\s+(-[^\s]+)\s+[A-Z]+(?::\{([^}]*)\})?", line)
+        if match:
+            for name in match.group(1).split(","):
+                if name.startswith("--"):
+                    found[name] = match.group(2).split(",") if match.group(2) else []
+    return found
+
+
+def axis_subcommands(velactl: Path, subcommands: List[Tuple[str, str]]) -> List[str]:
+    """The subcommands whose first argument is an axis name (AXIS in their usage)."""
+    return [name for name, _ in subcommands if re.search(r"^Usage: .* AXIS\b", help_of(velactl, name), re.MULTILINE)]
+
+
 def subcommands_in(help_text: str) -> List[Tuple[str, str]]:
     found = []
     for line in sections(help_text).get("subcommands", []):
@@ -76,7 +94,11 @@ def write_man_page(velactl: Path, version: str, help2man: str, subcommands: List
     include += ["[ENVIRONMENT]", ".TP", "VELA_ROOT", "root folder, when \\-\\-root is not given",
                 ".TP", "VELA_VIRTUAL_CLOCK", "1: virtual time, as \\-\\-virtual\\-clock",
                 ".TP", "VELA_TRACE", "file the bus calls are appended to, as \\-\\-trace",
-                "[SEE ALSO]", "The velactl page of the documentation, /usr/share/doc/vela\\-axis/velactl.md"]
+                ".TP", "VELA_LOG", "file (or stderr) the libraries write their diagnostic lines to: what a connect "
+                "did and why it failed, why a move was refused",
+                # Installed with a prefix chosen at install time: the page names the folder under it.
+                "[SEE ALSO]", "velactl.md, the velactl page of the documentation, in share/doc/vela\\-axis of "
+                "the prefix velactl is installed in (/usr/share/doc/vela\\-axis/velactl.md for the Debian package)"]
     with tempfile.NamedTemporaryFile("w", suffix=".h2m", delete=False) as file:
         file.write("\n".join(include) + "\n")
         include_file = file.name
@@ -91,8 +113,12 @@ def write_man_page(velactl: Path, version: str, help2man: str, subcommands: List
         sys.exit(f"generate: help2man failed ({done.returncode}):\n{done.stderr}")
 
 
-def write_completion(global_options: List[str], subcommand_options: Dict[str, List[str]], output: Path) -> None:
+def write_completion(global_options: List[str], value_options: Dict[str, List[str]],
+                     subcommand_options: Dict[str, List[str]], axis_commands: List[str], output: Path) -> None:
     cases = "\n".join(f"        {name}) options=\"{' '.join(options)}\" ;;" for name, options in subcommand_options.items())
+    value_cases = "\n".join(
+        f"        {option}) COMPREPLY=($(compgen -W \"{' '.join(values)}\" -- \"$current\")); return ;;"
+        for option, values in value_options.items() if option not in FILE_OPTIONS)
     file_subcommands = "|".join(sorted(FILE_SUBCOMMANDS))
     file_options = "\n".join(
         f"        {option}) COMPREPLY=($(compgen -{'d' if kind == 'directory' else 'f'} -- \"$current\")); return ;;"
@@ -102,11 +128,16 @@ _velactl() {{
     local current=${{COMP_WORDS[COMP_CWORD]}} previous=${{COMP_WORDS[COMP_CWORD-1]}}
     local subcommands="{' '.join(subcommand_options)}"
     local global_options="{' '.join(global_options)}"
+    local value_options="{' '.join(value_options)}"
     case $previous in
 {file_options}
+{value_cases}
     esac
-    local subcommand="" word
-    for word in "${{COMP_WORDS[@]:1:COMP_CWORD-1}}"; do
+    # The subcommand is the first word that is neither an option nor an option's value.
+    local subcommand="" word i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${{COMP_WORDS[i]}}
+        if [[ " $value_options " == *" $word "* ]]; then ((i++)); continue; fi
         if [[ " $subcommands " == *" $word "* ]]; then subcommand=$word; break; fi
     done
     local options=""
@@ -120,6 +151,20 @@ _velactl() {{
     else
         case $subcommand in
             {file_subcommands}) COMPREPLY=($(compgen -f -- "$current")) ;;
+            {'|'.join(axis_commands)})
+                # The names on the network, asked of velactl with the root and clock typed so far.
+                if [[ $previous == "$subcommand" || $subcommand == watch ]]; then
+                    local asked=()
+                    for ((i = 1; i < COMP_CWORD; i++)); do
+                        case ${{COMP_WORDS[i]}} in
+                            --root|--root-folder|--adapter) asked+=("${{COMP_WORDS[i]}}" "${{COMP_WORDS[i+1]}}") ;;
+                            --virtual-clock) asked+=(--virtual-clock) ;;
+                        esac
+                    done
+                    local names
+                    names=$("${{COMP_WORDS[0]}}" "${{asked[@]}}" slaves 2>/dev/null | awk 'NR > 1 {{ print $2 }}')
+                    COMPREPLY=($(compgen -W "$names" -- "$current"))
+                fi ;;
         esac
     fi
 }}
@@ -143,8 +188,9 @@ def main() -> None:
     options.man.parent.mkdir(parents=True, exist_ok=True)
     options.completion.parent.mkdir(parents=True, exist_ok=True)
     write_man_page(options.velactl, options.version, options.help2man, subcommands, options.man)
-    write_completion(options_in(top), {name: options_in(help_of(options.velactl, name)) for name, _ in subcommands},
-                     options.completion)
+    write_completion(options_in(top), value_options_in(top),
+                     {name: options_in(help_of(options.velactl, name)) for name, _ in subcommands},
+                     axis_subcommands(options.velactl, subcommands), options.completion)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ def subcommands():
 
 def complete(*words):
     """What the completion offers for the command line `velactl WORDS...` (the last word being typed)."""
-    line = ["velactl", *words]
+    line = [VELACTL, *words]
     script = (f"source {COMPLETION}; COMP_WORDS=({' '.join(repr(word) for word in line)}); "
               f"COMP_CWORD={len(line) - 1}; _velactl; printf '%s\\n' \"${{COMPREPLY[@]}}\"")
     done = subprocess.run(["bash", "-c", script], capture_output=True, text=True, check=True)
@@ -59,6 +59,20 @@ def test_completion_offers_every_subcommand():
 ])
 def test_completion_completes_what_is_typed(words, expected):
     assert sorted(complete(*words)) == sorted(expected)
+
+
+def test_man_page_names_the_environment_and_every_exit_status():
+    page = MAN_PAGE.read_text()
+    assert "VELA_LOG" in page and "129" in page and "141" in page
+    assert "in share/doc/vela\\-axis of the prefix velactl is installed in" in page
+
+
+def test_completion_offers_the_values_of_an_option_and_the_axis_names(tmp_path):
+    assert complete("--model", "") == ["K5", "K6", "K5R", "RUNE", "M3"]
+    assert complete("--unit", "") == ["deg", "mm"]
+    assert complete("--model", "K5", "mo") == ["move"]
+    assert complete("--virtual-clock", "move", "") == ["X", "Y"]
+    assert complete("--virtual-clock", "watch", "X", "") == ["X", "Y"]
 
 
 def test_completion_offers_files_where_a_file_is_due(tmp_path):

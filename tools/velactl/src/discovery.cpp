@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "model_identity.h"
+#include "platform_env.h"
 #include "vela/axis.h"
 #include "vela/axis_results.h"
 #include "vela/bus.h"
+#include "vela/sim.h"
 
 namespace velactl {
 namespace {
@@ -22,9 +24,11 @@ constexpr int kFailedReadsToEnd = 50;
 constexpr int32_t kCommParams[3] = {200, 200, 6};
 
 // On the virtual clock the bus calls move time themselves; sleeping for real would only cost.
+// The pause is cut short by an interrupt.
 void pause(const DiscoveryOptions& options, int milliseconds) {
-    if (!options.virtualClock)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    constexpr int kSliceMs = 20;
+    for (int slept = 0; !options.virtualClock && slept < milliseconds && !interrupted(); slept += kSliceMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, milliseconds - slept)));
 }
 
 std::string printable(const std::string& bytes) {
@@ -93,6 +97,15 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
     BusInitialise();
     BusPrepare(1);
     const BusHandle handle = BusOpenNetwork(folder, "ethercat.dce");
+    // The simulated network names what it refused in its network file.
+    const std::string loadError = velasim_last_load_error();
+    if (handle == 0 || !loadError.empty()) {
+        if (handle != 0)
+            BusCloseNetwork(handle, 0);
+        found.error = "the network file " + std::string(folder) + "\\ethercat.dce cannot be used: " +
+                      (loadError.empty() ? std::string("the bus library did not open it") : loadError);
+        return found;
+    }
     if (!options.adapter.empty() && BusSelectAdapter(options.adapter.c_str(), handle) != 0) {
         BusCloseNetwork(handle, 0);
         found.error = "the network adapter \"" + options.adapter + "\" was refused";
@@ -104,7 +117,7 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
     std::vector<double> versions;
     int failedInARow = 0;
     bool lastReadOk = true;
-    while (lastReadOk || failedInARow < kFailedReadsToEnd) {
+    while ((lastReadOk || failedInARow < kFailedReadsToEnd) && !interrupted()) {
         double version = 0.0;
         lastReadOk = BusGetVar("ver_mdp", &version, static_cast<uint32_t>(versions.size()), handle) == 0;
         if (lastReadOk) {
@@ -115,13 +128,16 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
         }
         pause(options, kReadPauseMs);
     }
-    for (size_t position = 0; position < versions.size(); ++position) {
+    found.cancelled = interrupted();
+    for (size_t position = 0; position < versions.size() && !found.cancelled; ++position) {
         SlaveInfo slave;
         slave.index = static_cast<int>(position);
         identify(slave, versions[position], handle);
         found.slaves.push_back(slave);
     }
     BusCloseNetwork(handle, 0);
+    if (versions.empty() && !found.cancelled)
+        found.error = "no slave answered on the network";
     return found;
 }
 

@@ -28,10 +28,12 @@ struct DiscoveryOptions {
 
 struct Discovery {
     std::vector<SlaveInfo> slaves;
-    std::string error;  // set when the network could not be opened as asked
+    std::string error;       // set when the network could not be opened as asked
+    bool cancelled = false;  // an interrupt ended the count: nothing more was read
 };
 
-// Counts, names and identifies the slaves. On the real clock this takes what a
+// Counts, names and identifies the slaves; an interrupt (velactl's flag) ends the
+// count within one read. On the real clock this takes what a
 // connect's count takes: 0.5 s, then 0.1 s per slave and 5 s of failed reads.
 Discovery discoverSlaves(const DiscoveryOptions& options);
 

@@ -1,12 +1,14 @@
 #include "execute.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "outcome.h"
 #include "platform_env.h"
@@ -61,7 +63,8 @@ struct Context {
 // Why the library refused finite numbers: the drive's registers cannot hold them.
 std::string beyondTheDrive() {
     return "beyond the drive's range of " + std::to_string(VELA_LOWEST_DRIVE_COUNT) + " to " +
-           std::to_string(VELA_HIGHEST_DRIVE_COUNT) + " (VELA_LOG names the value)";
+           std::to_string(VELA_HIGHEST_DRIVE_COUNT) +
+           ", or below what it holds (VELA_LOG names the value and the lowest usable one)";
 }
 
 bool checked(const Context& context, int32_t code) { return code == VELA_OK ? context.done() : context.fail(code); }
@@ -118,6 +121,8 @@ bool checkOutcome(const Context& c, int32_t waitResult, std::optional<std::strin
         return false;
     if (!why && waitResult == VELA_OK)
         return onSuccess == OnSuccess::ReportPosition ? reportPosition(c) : c.done();
+    // Giving up on the motion: the axis is stopped before anything is said.
+    c.session.stopIfMoving(c.axisName);
     if (!why)
         return c.fail(waitResult);
     double position = 0.0;
@@ -314,7 +319,16 @@ bool out(const Context& c) {
     return checked(c, VELA_ToggleOutput(c.setup.handle, command.point));
 }
 
+// The I/O module has no servo: commands of motion are refused before anything is sent.
+std::optional<std::string> noServo(const Context& c) {
+    if (c.setup.model != VELA_MODEL_RUNE)
+        return std::nullopt;
+    return c.axisName + " is an I/O module (model RUNE): it has no servo and no motion";
+}
+
 bool servo(const Context& c) {
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (c.command.action == "off")
         return checked(c, VELA_ServoOff(c.setup.handle));
     int32_t result = VELA_ServoOn(c.setup.handle);
@@ -328,6 +342,13 @@ bool servo(const Context& c) {
 }
 
 bool home(const Context& c) {
+    if (auto why = noServo(c))
+        return c.refuse(*why);
+    // An M3 switches its servo on as the first step of homing; the others would
+    // wait the whole time-out for a homing that cannot start.
+    if (c.setup.model != VELA_MODEL_M3)
+        if (auto why = whyNotReady(c.setup))
+            return c.refuse(*why);
     int32_t result = VELA_StartHome(c.setup.handle);
     if (result != VELA_OK)
         return c.fail(result);
@@ -342,6 +363,8 @@ bool home(const Context& c) {
 bool move(const Context& c) {
     const Command& command = c.command;
     const AxisHandle axis = c.setup.handle;
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (auto why = whyNotReady(c.setup))
         return c.refuse(*why);
     double position = 0.0, vel = command.vel, acc = command.acc, dec = command.dec;
@@ -354,6 +377,8 @@ bool move(const Context& c) {
     VELA_GetFeedbackPos(axis, &position);
     const double target = command.relative ? position + command.position : command.position;
     const double distance = target - position;
+    if (auto why = beyondSoftwareLimits(c.setup, target))
+        return c.refuse(*why);
 
     int32_t result = command.relative
                          ? VELA_MoveRelative(axis, command.position, command.vel, command.acc, command.dec)
@@ -361,7 +386,7 @@ bool move(const Context& c) {
     // The numbers are finite (checked before connecting): 6 means a target or a
     // speed the drive cannot hold, and nothing was sent.
     if (result == VELA_ERR_BAD_ARGUMENT)
-        return c.refuse("the target or a speed is " + beyondTheDrive());
+        return c.refuse("the target, the speed or a ramp is " + beyondTheDrive());
     if (result != VELA_OK)
         return c.fail(result);
     c.session.setInMotion(c.axisName);
@@ -382,6 +407,8 @@ bool move(const Context& c) {
 
 bool jog(const Context& c) {
     const AxisHandle axis = c.setup.handle;
+    if (auto why = noServo(c))
+        return c.refuse(*why);
     if (c.command.speed != 0.0)
         if (auto why = whyNotReady(c.setup))
             return c.refuse(*why);
@@ -493,28 +520,23 @@ AxisStatus readStatus(const AxisSetup& setup) {
 // the wall clock since the first sample.
 class WatchClock {
 public:
-    explicit WatchClock(bool virtualClock) : virtual_(virtualClock), start_(std::chrono::steady_clock::now()) {}
-    void wait() const {
-        if (virtual_)
-            velasim_advance_ms(std::chrono::duration<double, std::milli>(kWatchPeriod).count());
-        else
-            std::this_thread::sleep_for(kWatchPeriod);
-    }
+    explicit WatchClock(const Session& session) : session_(session), start_(std::chrono::steady_clock::now()) {}
+    void wait() const { session_.pause(std::chrono::duration<double, std::milli>(kWatchPeriod).count()); }
     double seconds() const {
-        if (virtual_)
+        if (session_.virtualClock())
             return velasim_now_ms() / 1000.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
 
 private:
-    bool virtual_;
+    const Session& session_;
     std::chrono::steady_clock::time_point start_;
 };
 
 bool watch(const Command& command, Session& session) {
     const Output& output = session.output();
     const bool redraw = session.progress() && !output.json();
-    const WatchClock clock(session.virtualClock());
+    const WatchClock clock(session);
     bool drawn = false;
     for (int sample = 0; !interrupted() && (!command.samples || sample < *command.samples); ++sample) {
         if (sample > 0)
@@ -549,6 +571,9 @@ bool watch(const Command& command, Session& session) {
             });
         }
         drawn = true;
+        // Output that cannot be written ends the watch (the caller gives up on the motion).
+        if (std::ferror(stdout))
+            return false;
     }
     return !interrupted();
 }
@@ -602,54 +627,133 @@ bool version(Session& session) {
     return true;
 }
 
-}  // namespace
+bool clear(const Context& c) { return checked(c, VELA_ClearError(c.setup.handle)); }
 
-bool execute(const Command& command, Session& session) {
-    const std::string& name = command.name;
-    if (name == "slaves")
-        return slaves(session);
-    if (name == "adapters")
-        return adapters(session);
-    if (name == "version")
-        return version(session);
-    if (name == "watch")
-        return watch(command, session);
-
+// The handler of a one-axis subcommand: the axis it names, with its setup.
+template <bool (*Run)(const Context&)>
+bool onAxis(const Command& command, Session& session) {
     const std::string& axisName = command.axes.front();
     const AxisSetup& setup = session.axis(axisName);
-    const Context context{command, session, axisName, setup, unitName(setup.unit)};
-    if (name == "info")
-        return info(context);
-    if (name == "get")
-        return get(context);
-    if (name == "set")
-        return set(context);
-    if (name == "state")
-        return state(context);
-    if (name == "io")
-        return io(context);
-    if (name == "out")
-        return out(context);
-    if (name == "servo")
-        return servo(context);
-    if (name == "home")
-        return home(context);
-    if (name == "move")
-        return move(context);
-    if (name == "jog")
-        return jog(context);
-    if (name == "stop")
-        return stop(context);
-    if (name == "errors")
-        return errors(context);
-    if (name == "clear")
-        return checked(context, VELA_ClearError(setup.handle));
-    if (name == "reset")
-        return reset(context);
-    if (name == "flash")
-        return flash(context);
-    session.output().error("unknown subcommand \"" + name + "\"", Record().add("command", name));
-    return false;
+    return Run(Context{command, session, axisName, setup, unitName(setup.unit)});
+}
+
+void noArguments(CLI::App&, Command&) {}
+
+}  // namespace
+
+const std::vector<SubcommandRow>& subcommandRows() {
+    static const std::vector<SubcommandRow> rows{
+        {"slaves", "list every slave found: index, name, model, firmware, motor type", Target::None, noArguments,
+         [](const Command&, Session& session) { return slaves(session); }, true},
+        {"info", "unit set-up and motion parameters read back at connect", Target::Axis, noArguments, onAxis<info>,
+         true},
+        {"get", "read a drive variable (COUNT values of an array)", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("VAR", command.variable, "drive variable name")->required()->check(nameCheck());
+             sub.add_option("COUNT", command.count, "number of values to read")->check(CLI::Range(1, 4096));
+         },
+         onAxis<get>, true},
+        {"set", "write a drive variable (several values: an array)", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("VAR", command.variable, "drive variable name")->required()->check(nameCheck());
+             sub.add_option("VALUE", command.values, "value(s) to write")->required()->check(finiteCheck());
+         },
+         onAxis<set>, true},
+        {"state", "read a drive state, or write it with 0 or 1", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("NAME", command.variable, "drive state name")->required()->check(nameCheck());
+             sub.add_option("VALUE", command.stateValue, "0 or 1 to write")->check(CLI::IsMember({0, 1}));
+         },
+         onAxis<state>, true},
+        {"io", "digital inputs and outputs", Target::Axis, noArguments, onAxis<io>, true},
+        {"out", "switch a digital output", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("N", command.point, "output number, from 1")->required();
+             sub.add_option("ACTION", command.action, "on, off or toggle")
+                 ->required()
+                 ->check(CLI::IsMember({"on", "off", "toggle"}));
+         },
+         onAxis<out>, true},
+        {"servo", "switch the servo on (waits until ready, then checks for a fault) or off", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("ACTION", command.action, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+             sub.add_option("--timeout", command.timeoutMs, "ms to wait for the servo to be ready (default 5000)");
+         },
+         onAxis<servo>, true},
+        {"home", "home the axis, wait for the end of homing and check the outcome", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("--timeout", command.timeoutMs, "ms to wait for the end of homing (default 60000)");
+         },
+         onAxis<home>, true},
+        {"move", "move to POS (or by POS with --relative), wait, and check that the axis got there", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("POS", command.position, "target position (or distance) in the axis's unit")
+                 ->required()
+                 ->check(finiteCheck());
+             sub.add_flag("--relative", command.relative,
+                          "POS is a distance from the commanded position (where the drive was last sent)");
+             sub.add_option("--vel", command.vel, "velocity (default: the axis's)")->check(positiveCheck());
+             sub.add_option("--acc", command.acc, "acceleration (default: the axis's)")->check(positiveCheck());
+             sub.add_option("--dec", command.dec, "deceleration (default: the axis's)")->check(positiveCheck());
+             sub.add_flag("--no-wait", command.noWait,
+                          "return once the move has started, without checking the outcome");
+             sub.add_option("--timeout", command.timeoutMs,
+                            "ms to wait for the end of the move (default: from the profile)");
+         },
+         onAxis<move>, true},
+        {"jog", "jog in direction + or - at SPEED", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("DIRECTION", command.action, "+ or -")->required()->check(CLI::IsMember({"+", "-"}));
+             sub.add_option("SPEED", command.speed, "speed in the axis's unit per second")
+                 ->required()
+                 ->check(notNegativeCheck());
+         },
+         onAxis<jog>, true},
+        {"stop", "stop the motion, wait until the axis stands and check it", Target::Axis,
+         [](CLI::App& sub, Command& command) {
+             sub.add_flag("--no-wait", command.noWait, "return once the stop is sent, without checking the outcome");
+             sub.add_option("--timeout", command.timeoutMs, "ms to wait for the axis to stand (default 60000)");
+         },
+         onAxis<stop>, true},
+        {"errors", "error words, error text and alarm log entry", Target::Axis, noArguments, onAxis<errors>, true},
+        {"clear", "clear the drive's error", Target::Axis, noArguments, onAxis<clear>, true},
+        {"reset", "reset the drive and wait for it to return", Target::Axis, noArguments, onAxis<reset>, true},
+        {"flash", "save the drive's parameters to flash (servo off)", Target::Axis, noArguments, onAxis<flash>, true},
+        {"watch", "live status of axes every 100 ms until Ctrl-C", Target::Axes,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("AXIS", command.axes, "axes to watch")->required()->check(nameCheck());
+             sub.add_option("--count", command.samples, "stop after this many samples")
+                 ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
+         },
+         watch, true},
+        {"run", "run subcommands from FILE (or - for standard input), one per line, on one connection", Target::None,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("FILE", command.file, "script file, or - for standard input")->required();
+             sub.add_flag("--keep-going", command.keepGoing, "go on after a failed line");
+         },
+         nullptr, false},
+        {"adapters", "list the network adapters", Target::None, noArguments,
+         [](const Command&, Session& session) { return adapters(session); }, true},
+        {"version", "versions of velactl and of the axis library", Target::None, noArguments,
+         [](const Command&, Session& session) { return version(session); }, true},
+        {"help", "this help, or the usage of SUBCOMMAND", Target::None,
+         [](CLI::App& sub, Command& command) {
+             sub.add_option("SUBCOMMAND", command.helpTopic, "a subcommand")
+                 ->check(CLI::IsMember(subcommandNames(*sub.get_parent())));
+         },
+         nullptr, false},
+    };
+    return rows;
+}
+
+bool execute(const Command& command, Session& session) {
+    const SubcommandRow* row = findSubcommand(command.name);
+    if (row == nullptr || row->handler == nullptr) {
+        session.output().error("\"" + command.name + "\" is not carried out here",
+                               Record().add("command", command.name));
+        return false;
+    }
+    return row->handler(command, session);
 }
 
 }  // namespace velactl

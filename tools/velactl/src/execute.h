@@ -1,4 +1,4 @@
-// Carrying out one subcommand on an open session.
+// Carrying out one subcommand on an open session, through its row (command.h).
 #pragma once
 
 #include "command.h"

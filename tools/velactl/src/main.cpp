@@ -13,6 +13,7 @@
 
 #include "command.h"
 #include "execute.h"
+#include "output.h"
 #include "platform_env.h"
 #include "script.h"
 #include "session.h"
@@ -57,9 +58,12 @@ struct ScriptCommand {
 };
 
 // Parses every line before anything connects, so a typo on line 9 costs no connect.
-bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) {
+// The name of a script in messages: its file, or stdin.
+std::string scriptName(const std::string& file) { return file == "-" ? std::string("stdin") : file; }
+
+bool parseScript(const std::string& file, bool virtualClock, std::vector<ScriptCommand>& commands) {
     const bool standardInput = file == "-";
-    const std::string name = standardInput ? std::string("stdin") : file;
+    const std::string name = scriptName(file);
     std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
     if (in == nullptr) {
         std::fprintf(stderr, "velactl: run: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
@@ -68,6 +72,9 @@ bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) 
     const Script script = readScript(in);
     if (!standardInput)
         std::fclose(in);
+    // An interrupt while the script is read is said as an interrupt, not as a failed read.
+    if (interrupted())
+        return false;
     if (!script.error.empty()) {
         std::fprintf(stderr, "velactl: run: cannot read %s: %s\n", standardInput ? "standard input" : file.c_str(),
                      script.error.c_str());
@@ -85,6 +92,12 @@ bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) 
         parsed.line = line.number;
         CLI::App app("one subcommand of a script", "velactl");
         addSubcommands(app, parsed.command, true);
+        const SubcommandRow* row = findSubcommand(line.words.front());
+        if (row != nullptr && !row->inScripts) {
+            std::fprintf(stderr, "velactl: %s: %s is no script command%s\n", place.c_str(), row->name,
+                         row->name == std::string("run") ? ": scripts do not nest" : "");
+            return false;
+        }
         const std::string unknown = unknownSubcommand(app, line.words.front());
         if (!unknown.empty()) {
             std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), unknown.c_str());
@@ -102,8 +115,9 @@ bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) 
             return false;
         }
         parsed.command.name = parsedSubcommand(app);
-        if (parsed.command.name == "help") {
-            std::fprintf(stderr, "velactl: %s: help is no script command\n", place.c_str());
+        const std::string unusable = unusableCommand(parsed.command, virtualClock);
+        if (!unusable.empty()) {
+            std::fprintf(stderr, "velactl: %s: %s\n", place.c_str(), unusable.c_str());
             return false;
         }
         commands.push_back(std::move(parsed));
@@ -113,8 +127,11 @@ bool parseScript(const std::string& file, std::vector<ScriptCommand>& commands) 
 
 int runScript(const Command& run, Session& session, Output& output) {
     std::vector<ScriptCommand> commands;
-    if (!parseScript(run.file, commands))
+    if (!parseScript(run.file, session.virtualClock(), commands))
         return kExitUsage;
+    // Nothing to do: no connect either.
+    if (commands.empty())
+        return 0;
     std::vector<std::string> axes;
     for (const ScriptCommand& entry : commands)
         if (needsAxes(entry.command))
@@ -127,18 +144,25 @@ int runScript(const Command& run, Session& session, Output& output) {
     for (const ScriptCommand& entry : commands) {
         if (interrupted())
             break;
-        output.setLine(entry.line);
+        output.setLine(scriptName(run.file), entry.line);
         if (!execute(entry.command, session)) {
             allDone = false;
             if (!run.keepGoing)
                 break;
         }
     }
-    output.setLine(0);
-    if (!interrupted())
-        for (const std::string& axis : session.stillMoving())
-            std::fprintf(stderr, "velactl: the script ended while %s still moves\n", axis.c_str());
-    return allDone ? 0 : kExitFailure;
+    output.setLine({}, 0);
+    if (interrupted())
+        return kExitFailure;
+    // A script that failed gives up on what it set in motion; one that succeeded
+    // leaves a jog or a move without a wait as it asked, and says so.
+    if (!allDone) {
+        session.stopWhatMoves();
+        return kExitFailure;
+    }
+    for (const std::string& axis : session.stillMoving())
+        std::fprintf(stderr, "velactl: the script ended while %s still moves\n", axis.c_str());
+    return 0;
 }
 
 bool applyEnvironment(GlobalOptions& options) {
@@ -153,6 +177,15 @@ bool applyEnvironment(GlobalOptions& options) {
             return false;
         }
         setEnvironment("VELA_ROOT", options.root.c_str());
+    }
+    // A root given by the environment is checked as --root is: a missing folder
+    // would read as a network without slaves.
+    const char* environmentRoot = std::getenv("VELA_ROOT");
+    std::error_code rootError;
+    if (options.root.empty() && environmentRoot != nullptr && *environmentRoot != '\0' &&
+        !std::filesystem::is_directory(environmentRoot, rootError)) {
+        std::fprintf(stderr, "velactl: VELA_ROOT: %s is not a folder\n", environmentRoot);
+        return false;
     }
     if (options.virtualClock)
         setEnvironment("VELA_VIRTUAL_CLOCK", "1");
@@ -177,14 +210,22 @@ int runCommand(const Command& command, Session& session, Output& output) {
         return runScript(command, session, output);
     if (needsAxes(command) && !session.open(command.axes))
         return kExitFailure;
-    return execute(command, session) ? 0 : kExitFailure;
+    if (interrupted())
+        return kExitFailure;
+    if (execute(command, session))
+        return 0;
+    session.stopWhatMoves();
+    return kExitFailure;
 }
 
 int velactlMain(int argc, char** argv) {
     GlobalOptions options;
     Command command;
     CLI::App app("Drives the axes of a Lumabus network from a terminal or a script.", "velactl");
-    app.failure_message(CLI::FailureMessage::help);
+    // A usage error names what is wrong in velactl's words, then the usage of the subcommand.
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return "velactl: " + std::string(error.what()) + "\n" + failed->help();
+    });
     app.set_version_flag("--version", std::string("velactl ") + VELA_VERSION_STRING);
     app.add_option("--root", options.root,
                    "root folder of the network files and registry keys (else VELA_ROOT, else the default root)");
@@ -203,7 +244,8 @@ int velactlMain(int argc, char** argv) {
     addSubcommands(app, command, false);
     app.footer(
         "Exit status: 0 done; 1 a command failed or the machine did not do what was asked; 2 usage error; "
-        "130 or 143 interrupted (SIGINT, SIGTERM): velactl stopped what it set in motion.");
+        "130 or 143 interrupted (SIGINT, SIGTERM), 129 the terminal was closed (SIGHUP), 141 the output was "
+        "closed (SIGPIPE): velactl stopped what it set in motion. A failed command stops it too.");
 
     // The help of the whole program, taken before a parsed `help` selects itself.
     const std::string programHelp = app.help();
@@ -215,18 +257,37 @@ int velactlMain(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError& error) {
-        std::fprintf(stderr, "velactl: %s\n", parseErrorText(app, error).c_str());
+        if (options.json)
+            std::printf("%s\n",
+                        Record().add("usage_error", true).add("error", parseErrorText(app, error)).json().c_str());
+        else
+            std::fprintf(stderr, "velactl: %s\n", parseErrorText(app, error).c_str());
         return kExitUsage;
     } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0 && options.json) {
+            std::printf("%s\n", Record()
+                                    .add("command", parsedSubcommand(app))
+                                    .add("usage_error", true)
+                                    .add("error", std::string(error.what()))
+                                    .json()
+                                    .c_str());
+            return kExitUsage;
+        }
         return app.exit(error) == 0 ? 0 : kExitUsage;
     }
     command.name = parsedSubcommand(app);
     if (command.name == "help") {
-        std::printf("%s", programHelp.c_str());
+        std::printf("%s", command.helpTopic.empty() ? programHelp.c_str()
+                                                    : app.get_subcommand(command.helpTopic)->help().c_str());
         return 0;
     }
     if (!applyEnvironment(options))
         return kExitUsage;
+    const std::string unusable = unusableCommand(command, options.virtualClock);
+    if (!unusable.empty()) {
+        std::fprintf(stderr, "velactl: %s\n", unusable.c_str());
+        return kExitUsage;
+    }
 
     const InterruptCatcher catcher;
     Output output(options.json);
@@ -236,11 +297,13 @@ int velactlMain(int argc, char** argv) {
     if (interrupted()) {
         session.stopWhatMoves();
         session.close();
-        output.setLine(0);
-        output.error("interrupted", Record().add("command", command.name));
+        output.setLine({}, 0);
+        output.error(interruptCause(), Record().add("command", command.name));
         status = interruptExitStatus();
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    session.close();
+    // After a signal its cause is said; a closed output pipe is that cause.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !interrupted()) {
         std::fprintf(stderr, "velactl: cannot write the output: %s\n", std::strerror(errno));
         return status == 0 ? kExitFailure : status;
     }

@@ -47,8 +47,10 @@ constexpr std::array<std::string_view, 77> kAlarmBits{
     "ALb33", "ALC10", "ALC20", "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10",
     "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2"};
 
+// A drive that answers nothing during a command is, as a person says it, a lost link.
 std::string readFailure(const char* what, int32_t code) {
-    return std::string(what) + " cannot be read (" + vela_result_name(code) + ")";
+    return std::string("the drive does not answer, the link to it may be lost: ") + what + " cannot be read (" +
+           vela_result_name(code) + ")";
 }
 
 // The names of the bits set in the drive's error words, lowest bit first.
@@ -136,6 +138,10 @@ std::optional<std::string> whyNotDone(const AxisSetup& setup, const std::optiona
         return std::string("the servo went off");
     if (!target)
         return std::nullopt;
+    // A model without software limits (M3) answers "not available": nothing to say.
+    VelaFlag lower = 0, upper = 0;
+    if (VELA_IsSwLimit(setup.handle, &lower, &upper) == VELA_OK && (lower != 0 || upper != 0))
+        return std::string(lower != 0 ? "lower" : "upper") + " software limit reached";
     double position = 0.0, width = 0.0;
     result = VELA_GetFeedbackPos(setup.handle, &position);
     if (result != VELA_OK)
@@ -145,6 +151,20 @@ std::optional<std::string> whyNotDone(const AxisSetup& setup, const std::optiona
         return readFailure("the in-position width", result);
     if (std::fabs(position - *target) > std::fabs(width))
         return "not in position (in-position width " + displayNumber(width) + " " + unitName(setup.unit) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> beyondSoftwareLimits(const AxisSetup& setup, double target) {
+    VelaFlag enabled = 0;
+    double upper = 0.0, lower = 0.0;
+    if (VELA_IsSwLimitEn(setup.handle, &enabled) != VELA_OK || enabled == 0 ||
+        VELA_GetSwLimitPos(setup.handle, &upper, &lower) != VELA_OK)
+        return std::nullopt;
+    const std::string unit = unitName(setup.unit);
+    if (target > upper)
+        return "the target lies beyond the upper software limit " + displayNumber(upper) + " " + unit;
+    if (target < lower)
+        return "the target lies beyond the lower software limit " + displayNumber(lower) + " " + unit;
     return std::nullopt;
 }
 

@@ -116,18 +116,22 @@ Record Output::withLine(Record record) const {
     return record;
 }
 
-std::string Output::linePrefix() const { return line_ > 0 ? "line " + std::to_string(line_) + ": " : std::string(); }
+std::string Output::linePrefix() const {
+    return line_ > 0 ? script_ + ":" + std::to_string(line_) + ": " : std::string();
+}
 
-void Output::failure(const std::string& what, Record record, int32_t code) const {
+void Output::failure(const std::string& what, Record record, int32_t code, const std::string& cause) const {
     if (json_) {
         record = withLine(record);
         record.add("result", code).add("name", vela_result_name(code)).add("text", vela_result_text(code));
+        if (!cause.empty())
+            record.add("cause", cause);
         std::printf("%s\n", record.json().c_str());
         std::fflush(stdout);
         return;
     }
-    std::fprintf(stderr, "velactl: %s%s: %s (%d): %s\n", linePrefix().c_str(), what.c_str(), vela_result_name(code),
-                 static_cast<int>(code), vela_result_text(code));
+    std::fprintf(stderr, "velactl: %s%s: %s (%d): %s%s%s\n", linePrefix().c_str(), what.c_str(), vela_result_name(code),
+                 static_cast<int>(code), vela_result_text(code), cause.empty() ? "" : ": ", cause.c_str());
 }
 
 void Output::error(const std::string& message, Record record) const {

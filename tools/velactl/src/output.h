@@ -35,14 +35,19 @@ class Output {
 public:
     explicit Output(bool json) : json_(json) {}
     bool json() const { return json_; }
-    // Script lines name their line number in every failure (0: not in a script).
-    void setLine(int line) { line_ = line; }
+    // Script lines name their script and line in every failure ("stdin:3: ";
+    // line 0: not in a script).
+    void setLine(const std::string& script, int line) {
+        script_ = script;
+        line_ = line;
+    }
 
     // Prints a result: the record as JSON, or what printText prints.
     void result(const Record& record, const std::function<void()>& printText) const;
     // Prints a failed call: "velactl: what: VELA_ERR_NOT_HOMED (31): The axis is not homed",
     // or the record with "result", "name" and "text" added.
-    void failure(const std::string& what, Record record, int32_t code) const;
+    // A cause (what the library's log says of a failed connect) follows the text.
+    void failure(const std::string& what, Record record, int32_t code, const std::string& cause = {}) const;
     // Prints a failure that has no result code.
     void error(const std::string& message, Record record) const;
 
@@ -51,6 +56,7 @@ private:
     std::string linePrefix() const;
 
     bool json_;
+    std::string script_;
     int line_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform_env.h"
 
@@ -25,6 +26,20 @@ void setEnvironment(const char* name, const char* value) {
     _putenv_s(name, value);
 }
 
+void unsetEnvironment(const char* name) {
+    SetEnvironmentVariableA(name, nullptr);
+    _putenv_s(name, "");
+}
+
+// GetTempFileName makes the file, in the user's own temporary folder.
+std::string privateTemporaryFile() {
+    char folder[MAX_PATH + 1] = {};
+    char path[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "vct", 0, path) == 0)
+        return {};
+    return path;
+}
+
 // On Windows the network files are the real C:\ARVEN\dce and C:\Vorlin\dce.
 bool rootFolderSettable() { return false; }
 
@@ -38,5 +53,7 @@ bool interrupted() { return InterlockedCompareExchange(&interruptSeen, 0, 0) != 
 
 // Ctrl-C and Ctrl-Break end a console program with the status a shell gives SIGINT.
 int interruptExitStatus() { return 130; }
+
+std::string interruptCause() { return "interrupted"; }
 
 }  // namespace velactl

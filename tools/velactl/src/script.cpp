@@ -70,6 +70,15 @@ Script readScript(std::FILE* in) {
     }
     if (!text.empty())
         script.lines.push_back(splitLine(number, text));
+    // A script saved with a UTF-8 byte order mark: the mark is no part of its first word.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    if (!script.lines.empty() && !script.lines.front().words.empty() &&
+        script.lines.front().words.front().rfind(kByteOrderMark, 0) == 0) {
+        std::string& first = script.lines.front().words.front();
+        first.erase(0, kByteOrderMark.size());
+        if (first.empty())
+            script.lines.front().words.erase(script.lines.front().words.begin());
+    }
     return script;
 }
 

@@ -1,10 +1,19 @@
 #include "session.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "connect_log.h"
+#include "platform_env.h"
 #include "progress.h"
+#include "vela/sim.h"
 
 namespace velactl {
+namespace {
+constexpr int kStopRetries = 10;
+constexpr double kStopRetryPauseMs = 100.0;
+}  // namespace
 
 Session::Session(const GlobalOptions& options, const Output& output, bool progress)
     : options_(options), output_(output), progress_(progress) {}
@@ -26,12 +35,38 @@ void Session::setInMotion(const std::string& name) {
         inMotion_.push_back(name);
 }
 
-void Session::stopWhatMoves() {
-    for (const std::string& name : inMotion_) {
-        const int32_t result = VELA_StopMotion(axes_.at(name).handle);
-        if (result != VELA_OK)
-            output_.failure("stop " + name, Record().add("command", "stop").add("axis", name), result);
+void Session::pause(double milliseconds) const {
+    if (options_.virtualClock)
+        velasim_advance_ms(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
+}
+
+void Session::stopIfMoving(const std::string& name) {
+    const auto entry = std::find(inMotion_.begin(), inMotion_.end(), name);
+    if (entry == inMotion_.end())
+        return;
+    inMotion_.erase(entry);
+    const AxisHandle axis = axes_.at(name).handle;
+    VelaFlag moving = 1;
+    // An axis whose state cannot be read may still move: it is stopped all the same.
+    if (VELA_IsMoving(axis, &moving) == VELA_OK && moving == 0)
+        return;
+    // A stop that cannot be sent (a short loss of the link) is tried again for a while.
+    int32_t result = VELA_StopMotion(axis);
+    for (int tries = 0; result == VELA_ERR_VAR_WRITE && tries < kStopRetries; ++tries) {
+        pause(kStopRetryPauseMs);
+        result = VELA_StopMotion(axis);
     }
+    if (result != VELA_OK)
+        output_.failure("stop " + name + ": the stop could not be sent, " + name + " may still move",
+                        Record().add("command", "stop").add("axis", name), result);
+}
+
+void Session::stopWhatMoves() {
+    const std::vector<std::string> names = inMotion_;
+    for (const std::string& name : names)
+        stopIfMoving(name);
 }
 
 std::vector<std::string> Session::stillMoving() {
@@ -54,6 +89,10 @@ const std::optional<Discovery>& Session::slaves() {
     {
         Progress shown(progress_, "looking for slaves", countSeconds(2));
         discovery_ = discoverSlaves(discoveryOptions);
+    }
+    if (discovery_->cancelled) {
+        discovery_.reset();
+        return discovery_;
     }
     if (!discovery_->error.empty()) {
         output_.error(discovery_->error, Record().add("command", "discover"));
@@ -119,6 +158,9 @@ bool Session::open(const std::vector<std::string>& axisNames) {
         }
         axes_.emplace(name, setup);
     }
+    // Nothing is sent after an interrupt: neither the connect nor the command.
+    if (interrupted())
+        return false;
     return axes_.empty() || connect();
 }
 
@@ -126,10 +168,17 @@ bool Session::connect() {
     const int expectedSlaves =
         discovery_ ? static_cast<int>(discovery_->slaves.size()) : static_cast<int>(axes_.size());
     int32_t result = VELA_OK;
+    std::string cause;
     {
         Progress shown(progress_, "connecting", countSeconds(expectedSlaves));
+        ConnectLog log;
         result = options_.adapter.empty() ? VELA_ConnectLumabus(0)
                                           : VELA_ConnectLumabusByNetworkAdapter(options_.adapter.c_str());
+        cause = log.finish();
+    }
+    if (interrupted()) {
+        connected_ = true;  // closed with the session
+        return false;
     }
     if (result == VELA_OK) {
         connected_ = true;
@@ -150,7 +199,7 @@ bool Session::connect() {
         }
         return false;
     }
-    output_.failure("connect", Record().add("command", "connect"), result);
+    output_.failure("connect", Record().add("command", "connect"), result, cause);
     return false;
 }
 

@@ -53,10 +53,16 @@ public:
 
     // Remembers that velactl set the axis in motion (a move, jog or homing).
     void setInMotion(const std::string& name);
-    // Stops every axis velactl set in motion, at the drive's stop deceleration.
+    // Stops every axis velactl set in motion that still moves (or whose motion
+    // cannot be read), at the drive's stop deceleration; a stop that cannot be
+    // sent is tried again for a second, then said with the axis named. The axes are then no longer in motion.
     void stopWhatMoves();
+    // The same for one axis.
+    void stopIfMoving(const std::string& name);
     // The names of the axes velactl set in motion that still move.
     std::vector<std::string> stillMoving();
+    // Waits on the clock the libraries run on (the virtual one moves on).
+    void pause(double milliseconds) const;
     // Disconnects and destroys the axes; the destructor does it too.
     void close();
 

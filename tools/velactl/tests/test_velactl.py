@@ -66,7 +66,7 @@ def test_failing_command_prints_the_result_and_exits_non_zero(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
     done = velactl("run", "-", stdin="servo X on\nmove X 90\n", root=root, trace=trace)
     assert done.returncode == 1
-    assert "line 2: move X 90: VELA_ERR_NOT_HOMED (31): The axis is not homed" in done.stderr
+    assert "stdin:2: move X 90: VELA_ERR_NOT_HOMED (31): The axis is not homed" in done.stderr
     assert calls(trace, "BusSetVar", "X_trg") == []
 
 
@@ -106,7 +106,7 @@ def test_script_stops_at_the_first_failure_unless_keep_going(root, tmp_path):
         trace = tmp_path / f"trace{len(extra)}.jsonl"
         done = velactl("run", str(script), *extra, root=root, trace=trace)
         assert done.returncode == 1
-        assert "line 3: move X 10: VELA_ERR_NOT_HOMED" in done.stderr
+        assert f"{script}:3: move X 10: VELA_ERR_NOT_HOMED" in done.stderr
         assert [(c["name"], c["state"]) for c in calls(trace, "BusSetState", "O2")] == switched
 
 
@@ -220,9 +220,9 @@ HOMED = "servo X on\nhome X\n"
 CASES = [
     # commands that wait check the outcome
     (["run", "-"], (K5_M3, ""), "servo X on\nhome X\nservo X off\nmove X 90\n", 1,
-     "line 4: move X 90: refused: the servo is off"),
+     "stdin:4: move X 90: refused: the servo is off"),
     (["run", "-"], (K5_M3, ALARM_AT_20S), "servo Y on\nhome Y\nmove Y 72000 --vel 360\n", 1,
-     "line 3: move Y 72000: stopped at 4420.512 deg of 72000: alarm AL024 overload"),
+     "stdin:3: move Y 72000: stopped at 4420.512 deg of 72000: alarm AL024 overload"),
     (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "move X 3600: stopped at "),
     (["run", "-"], (K5_M3, FAULT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, ": fault X_pe ("),
     (["run", "-"], (K5_M3, LIMIT_AT_8S), HOMED + "move X 3600 --vel 90\n", 1, "of 3600: positive hardware limit reached"),
@@ -237,9 +237,10 @@ CASES = [
     (["jog", "X", "+", "nan"], (K5_M3, ""), None, 2, "SPEED: not a finite number: nan"),
     (["set", "X", "X_tr", "1", "nan"], (K5_M3, ""), None, 2, "VALUE: not a finite number: nan"),
     (["run", "-"], (K5_M3, ""), HOMED + "move X 1e308\n", 1,
-     "line 3: move X 1e+308: refused: the target or a speed is beyond the drive's range of -2147483648 to 2147483647"),
-    (["run", "-"], (K5_M3, ""), HOMED + "move X 10 --vel 1e300\n", 1, "move X 10: refused: the target or a speed is"),
-    (["run", "-"], (K5_M3, ""), "servo X on\njog X - 1e300\n", 1, "line 2: jog X -: refused: the speed is beyond"),
+     "stdin:3: move X 1e+308: refused: the target, the speed or a ramp is beyond the drive's range of -2147483648 to "
+     "2147483647"),
+    (["run", "-"], (K5_M3, ""), HOMED + "move X 10 --vel 1e300\n", 1, "move X 10: refused: the target, the speed or"),
+    (["run", "-"], (K5_M3, ""), "servo X on\njog X - 1e300\n", 1, "stdin:2: jog X -: refused: the speed is beyond"),
     # input and exits
     (["run", "/tmp"], (K5_M3, ""), None, 2, "run: cannot read /tmp: Is a directory"),
     (["run", "/dev/zero"], (K5_M3, ""), None, 2, "line 1 is longer than 4096 characters"),
@@ -297,6 +298,7 @@ def test_help_version_and_numbers_without_binary_noise(tmp_path):
     assert velactl("--version").stdout.startswith("velactl ")
     done = velactl("help")
     assert done.returncode == 0 and "Subcommands:" in done.stdout and "130 or 143 interrupted" in done.stdout
+    assert "129 the terminal was closed (SIGHUP), 141 the output was closed (SIGPIPE)" in done.stdout
     root = sim.write_root(tmp_path / "root", [{"name": "X", "model": "K5", "vars": {"sim_note": 3599.9999999999995}}])
     done = velactl("get", "X", "sim_note", root=root)
     assert done.stdout == "3600\n", done.stderr
@@ -306,7 +308,7 @@ def test_sigterm_stops_what_velactl_set_in_motion(root, tmp_path):
     trace = tmp_path / "trace.jsonl"
     process = subprocess.Popen([VELACTL, "--virtual-clock", "--root", str(root), "--trace", str(trace), "run", "-"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    process.stdin.write("servo X on\njog X + 30\nwatch X\n")
+    process.stdin.write("servo X on\njog X + 30\nwatch X --count 100000000\n")
     process.stdin.close()
     process.stdout.readline(), process.stdout.readline()  # the watch's heading and first sample
     process.send_signal(signal.SIGTERM)

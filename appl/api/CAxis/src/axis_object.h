@@ -76,6 +76,10 @@ public:
     // would give the drive a value beyond its 32-bit range, as the setters would
     // write it: "velocity", "acceleration", "deceleration", or nullptr when all fit.
     const char* MoveParameterBeyondDrive(double velocity, double acceleration, double deceleration) const;
+    // What of them the drive would hold as 0 (below half of its unit), so that the
+    // motion would never end; *lowest is then the lowest usable value in the axis's unit.
+    const char* MoveParameterHeldAsZero(double velocity, double acceleration, double deceleration,
+                                        double* lowest) const;
     int32_t SetSwLimitEnabled(const SlaveLink& link, bool enabled);
     int32_t InitialAxis(const SlaveLink& link, double velocity, double acceleration, double deceleration,
                         double decKill, int32_t smoothTime, double inPosWidth, double swLimitUpper,

@@ -3,6 +3,7 @@
 // Where the drive families differ, the axis's command set acts (command_sets.h).
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <cstdint>
 #include <string>
 
@@ -67,8 +68,22 @@ int32_t refuseRate(const CAxis& axis, const char* command, const char* parameter
     return VELA_ERR_BAD_ARGUMENT;
 }
 
+// A move or jog whose speed or ramp the drive would hold as 0: it would never end.
+// The log names the parameter and the lowest usable value, the caller gets 6.
+int32_t refuseHeldAsZero(const CAxis& axis, const char* command, const char* parameter, double lowest) {
+    logEvent([&] {
+        const char* unit = axis.unitType == VELA_UNIT_MM ? " mm" : " deg";
+        const char* perTime = std::string_view(parameter) == "velocity" ? "/s" : "/s2";
+        return std::string(command) + " of axis " + quoted(axis.name) + " refused: its " + parameter +
+               " is below what the drive holds (it would be 0 and the motion would never end); the lowest usable is " +
+               numberText(lowest) + unit + perTime;
+    });
+    return VELA_ERR_BAD_ARGUMENT;
+}
+
 // A move's position or distance in drive counts, and the refusal (6, nothing sent)
-// when the drive cannot hold it, or the move's velocity, acceleration or deceleration.
+// when the drive cannot hold it, or the move's velocity, acceleration or deceleration,
+// or would hold one of them as 0.
 struct MoveCounts {
     double counts;
     int32_t refused;
@@ -81,6 +96,9 @@ MoveCounts moveCounts(const CAxis& axis, const char* argument, double value, dou
         return {counts, refuseTarget(axis, argument, value, counts)};
     if (const char* beyond = axis.MoveParameterBeyondDrive(velocity, acceleration, deceleration))
         return {counts, refuseRate(axis, "move", beyond)};
+    double lowest = 0.0;
+    if (const char* tooSmall = axis.MoveParameterHeldAsZero(velocity, acceleration, deceleration, &lowest))
+        return {counts, refuseHeldAsZero(axis, "move", tooSmall, lowest)};
     return {counts, VELA_OK};
 }
 
@@ -126,6 +144,8 @@ int32_t CAxis::Jog(const SlaveLink& link, double speed, int direction) {
     const double magnitude = std::fabs(speed) * posScaleInv;
     if (!fitsDriveRange(magnitude))
         return refuseRate(*this, "jog", "speed");
+    if (magnitude != 0.0 && magnitude < kHalfDriveUnit)
+        return refuseHeldAsZero(*this, "jog", "velocity", kHalfDriveUnit * posScale);
     // A jog at 0 writes 0, not a negative zero.
     const double jogVelocity = magnitude == 0.0 ? 0.0 : direction * magnitude;
     return commands().jog(link, speed, magnitude, jogVelocity);

@@ -18,6 +18,8 @@ inline double roundM3(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor
 constexpr double kLowestDriveCount = VELA_LOWEST_DRIVE_COUNT;
 constexpr double kHighestDriveCount = VELA_HIGHEST_DRIVE_COUNT;
 inline bool fitsDriveRange(double value) { return value >= kLowestDriveCount && value <= kHighestDriveCount; }
+// A speed or ramp below half of the drive's unit is held as 0: a motion at it never ends.
+constexpr double kHalfDriveUnit = 0.5;
 
 // Truncation toward zero of a drive value into int32. A value the int32 cannot
 // hold (NaN, infinite, out of range) gives 0 instead of undefined behaviour.

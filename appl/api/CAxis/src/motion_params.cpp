@@ -67,6 +67,24 @@ const char* CAxis::MoveParameterBeyondDrive(double velocity, double acceleration
     return nullptr;
 }
 
+const char* CAxis::MoveParameterHeldAsZero(double velocity, double acceleration, double deceleration,
+                                           double* lowest) const {
+    const double newVel = velocity == 0.0 ? vel : std::fabs(velocity);
+    if (std::fabs(velocityValue(*this, newVel)) < kHalfDriveUnit) {
+        *lowest = commands().userVelocity(*this, kHalfDriveUnit);
+        return "velocity";
+    }
+    // Ramps held as times: a small rate is a long ramp, which the range check covers.
+    if (commands().rampsFollowVelocity())
+        return nullptr;
+    *lowest = kHalfDriveUnit * posScale;
+    if (rateValue(*this, newVel, acceleration == 0.0 ? acc : std::fabs(acceleration)) < kHalfDriveUnit)
+        return "acceleration";
+    if (rateValue(*this, newVel, deceleration == 0.0 ? dec : std::fabs(deceleration)) < kHalfDriveUnit)
+        return "deceleration";
+    return nullptr;
+}
+
 int32_t CAxis::PushRampTimes(const SlaveLink& link) {
     const MotionNames& names = motionNames(*this);
     const int32_t accResult = writeRate(*this, link, names.acceleration, acc);

@@ -174,7 +174,7 @@ VELA_SIM_API(int32_t) velasim_call_at(size_t index, VelaSimCall* call);
 VELA_SIM_API(void) velasim_clear_calls(void);
 /**
  * Writes the trace lines still held in memory to the VELA_TRACE file now. Lines
- * reach it on their own within 100 ms, when the network closes and when the
+ * reach it on their own within 50 ms, when the network closes and when the
  * process ends; a reader in the same process calls this first.
  */
 VELA_SIM_API(void) velasim_flush_trace(void);

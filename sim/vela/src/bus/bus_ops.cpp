@@ -189,6 +189,7 @@ VELA_BUS_API(int32_t) BusPrepare(int32_t mode) {
 VELA_BUS_API(BusHandle) BusOpenNetwork(const char* folder, const char* fileName) {
     return guarded(BusHandle{0}, [&] {
         BusCall call("BusOpenNetwork");
+        call.sim().log.reopenTrace();
         if (folder == nullptr || fileName == nullptr || call.machineCallFails())
             return call.finish(BusHandle{0});
         const std::string windowsPath = std::string(folder) + "\\" + fileName;

@@ -273,12 +273,26 @@ public:
 
     void write(const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (pending_.empty())
+        const bool first = pending_.empty();
+        if (first)
             oldest_ = Clock::now();
         pending_ += line;
         pending_ += '\n';
         if (pending_.size() >= kBlockBytes)
             writePending();
+        // The writer thread sleeps while nothing waits; the first line sets its deadline.
+        if (first)
+            wake_.notify_all();
+    }
+
+    // Writes what waits and closes the file: the next line opens the path anew, so a
+    // file deleted or moved since is made again.
+    void reopen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writePending();
+        closeFile();
+        path_.clear();
+        unopenablePath_.clear();
     }
 
     void flush() {
@@ -301,10 +315,15 @@ private:
     static constexpr size_t kBlockBytes = 64 * 1024;
     static constexpr auto kMaxDelay = std::chrono::milliseconds(50);
 
+    // Every line is written at most kMaxDelay after it came: the thread sleeps until
+    // the oldest waiting line is due, or until a first line comes.
     void flushLoop() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!closing_) {
-            wake_.wait_for(lock, kMaxDelay);
+            if (pending_.empty())
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, oldest_ + kMaxDelay);
             if (!pending_.empty() && Clock::now() - oldest_ >= kMaxDelay)
                 writePending();
         }
@@ -343,6 +362,8 @@ CallLog::~CallLog() { trace_->close(); }
 bool CallLog::tracing() { return trace_->follow(trace_); }
 
 void CallLog::flushTrace() { trace_->flush(); }
+
+void CallLog::reopenTrace() { trace_->reopen(); }
 
 CallRecord& CallLog::startCall(const char* op, double tMs) {
     CallRecord& call = tailCount_ > 0 ? nextInTail() : current_;

@@ -83,6 +83,9 @@ public:
     bool tracing();
     // Writes the buffered lines to the file now (the network closes).
     void flushTrace();
+    // Closes the trace file; the next line opens VELA_TRACE's path again (each open
+    // of the network does it, so a trace deleted between two connects is made anew).
+    void reopenTrace();
 
     // Keeps the last `count` calls and events for the live view (0: none, the default).
     void keepRecent(size_t count);

@@ -235,8 +235,10 @@ VELA_API(int32_t) VELA_ServoOff(AxisHandle axis);
 /** (29) Frame A. Starts a move of a homed axis to position; 0 for vel, acc or dec uses the
  *  stored value. A position whose target in drive counts lies outside the drive's 32-bit
  *  range (#VELA_LOWEST_DRIVE_COUNT to #VELA_HIGHEST_DRIVE_COUNT), or a velocity,
- *  acceleration or deceleration whose drive value does, gives #VELA_ERR_BAD_ARGUMENT with
- *  nothing sent; `VELA_LOG` names the value (a target's range also in the axis's unit).
+ *  acceleration or deceleration whose drive value does, or that the drive would hold as 0
+ *  (below half of its unit: the move would never end), gives #VELA_ERR_BAD_ARGUMENT with
+ *  nothing sent; `VELA_LOG` names the value (a target's range also in the axis's unit, a
+ *  speed or ramp held as 0 with the lowest usable value in the axis's unit).
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
  *  #VELA_ERR_VAR_WRITE, #VELA_ERR_NOT_HOMED */
 VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel, double acc, double dec);
@@ -247,7 +249,8 @@ VELA_API(int32_t) VELA_MoveAbsolute(AxisHandle axis, double position, double vel
  *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_MoveRelative(AxisHandle axis, double distance, double vel, double acc, double dec);
 /** (31) Frame A. Jogs in the positive direction at |vel|. A speed whose counts per second
- *  lie beyond the drive's 32-bit range gives #VELA_ERR_BAD_ARGUMENT with nothing sent.
+ *  lie beyond the drive's 32-bit range, or below half a count (held as 0; vel 0 itself
+ *  stops), gives #VELA_ERR_BAD_ARGUMENT with nothing sent.
  *  @return #VELA_OK, #VELA_ERR_NO_AXIS, #VELA_ERR_NOT_CONNECTED, #VELA_ERR_BAD_ARGUMENT,
  *  #VELA_ERR_VAR_WRITE */
 VELA_API(int32_t) VELA_JogPositive(AxisHandle axis, double vel);
