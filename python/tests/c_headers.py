@@ -41,6 +41,18 @@ _STUBS = {
 }
 
 
+#: The rows of vela/axis_model_list.h, each kind made a C array the parser reads.
+_MODEL_LIST_ROWS = """
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \\
+                   tag_variable, tag) \\
+    int vela_model_row[] = {code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, \\
+                            scale_deg, tag_variable, tag};
+#define VELA_FAULT_BIT(bit, state, text) int vela_fault_bit_row[] = {bit, state, text};
+#define VELA_ALARM_BIT(position, state) int vela_alarm_bit_row[] = {position, state};
+#include "vela/axis_model_list.h"
+"""
+
+
 @dataclass
 class Function:
     """A function declared by a header: its result and its parameters (declaration nodes)."""
@@ -62,12 +74,15 @@ class Headers:
         self.structs: Dict[str, c_ast.Struct] = {}
         self.enums: Dict[str, List[Tuple[str, int]]] = {}
         self.switches: Dict[str, Tuple[Dict[str, str], Optional[str]]] = {}
+        #: The rows of the model list by kind ("vela_model_row", "vela_fault_bit_row",
+        #: "vela_alarm_bit_row"), each row its values: numbers, enumerators resolved, strings.
+        self.model_list: Dict[str, List[Tuple[object, ...]]] = {}
         self._read(self._preprocess())
 
     def _preprocess(self) -> str:
         compiler = os.environ.get("VELA_C_COMPILER", "cc")
         folders = [self.axis_h.parent.parent, self.sim_h.parent.parent]
-        source = '#include "vela/axis_results.h"\n#include "vela/sim.h"\n'
+        source = '#include "vela/axis_results.h"\n#include "vela/sim.h"\n' + _MODEL_LIST_ROWS
         with tempfile.TemporaryDirectory() as stubs:
             for name, text in _STUBS.items():
                 Path(stubs, name).write_text(text)
@@ -95,6 +110,16 @@ class Headers:
                 ]
             elif isinstance(node, c_ast.FuncDef):
                 self.switches[node.decl.name] = _switch_returns(node)
+            elif isinstance(node, c_ast.Decl) and node.name.endswith("_row") and isinstance(node.init, c_ast.InitList):
+                self.model_list.setdefault(node.name, []).append(tuple(self._row_value(e) for e in node.init.exprs))
+
+    def _row_value(self, node: c_ast.Node) -> object:
+        """A value of a model list row: a string, a number, or an enumerator's number."""
+        if isinstance(node, c_ast.Constant) and node.type == "string":
+            return node.value[1:-1]
+        if isinstance(node, c_ast.ID):
+            return next(number for values in self.enums.values() for name, number in values if name == node.name)
+        return _integer(node)
 
     def _note_struct(self, node: c_ast.Node) -> None:
         if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, c_ast.Struct) and node.type.decls:

@@ -14,6 +14,7 @@ import vela
 from c_headers import Headers, describe, spell
 from vela import _library, sim
 from vela.axis import Model
+from vela.models import ALARM_BITS, FAULT_BITS, MODELS
 from vela.results import RESULTS, UNKNOWN_NAME, UNKNOWN_TEXT
 
 #: The C structures the package mirrors, and the Python class of each.
@@ -102,6 +103,30 @@ def test_model_enum_is_the_header_model_list(headers):
     header = {model_names[enumerator]: number for enumerator, number in headers.enums["VelaModel"]}
     python = {member.name: member.value for member in Model}
     assert python == header
+
+
+def table_differences(what: str, header: Dict[object, tuple], python: Dict[object, tuple], fields: List[str]) -> List[str]:
+    """Every row only one side has, and every field the two sides give differently."""
+    differences = [f"{what} {key}: only in the header, as {header[key]}" for key in header if key not in python]
+    differences += [f"{what} {key}: only in vela.models, as {python[key]}" for key in python if key not in header]
+    for key in sorted(header.keys() & python.keys()):
+        for field, c_value, python_value in zip(fields, header[key], python[key]):
+            if c_value != python_value:
+                differences.append(f"{what} {key}: {field} is {c_value!r} in the header, {python_value!r} in vela.models")
+    return differences
+
+
+def test_model_table_is_the_header_model_list(headers):
+    rows = headers.model_list
+    header_models = {row[0]: row[1:] for row in rows["vela_model_row"]}
+    python_models = {code: tuple(row) for code, row in MODELS.items()}
+    differences = table_differences("model", header_models, python_models, list(MODELS[0]._fields))
+    header_faults = {row[0]: row[1:] for row in rows["vela_fault_bit_row"]}
+    differences += table_differences("fault bit", header_faults, dict(FAULT_BITS), ["state", "text"])
+    header_alarms = {row[0]: row[1:] for row in rows["vela_alarm_bit_row"]}
+    python_alarms = {position: (state,) for position, state in enumerate(ALARM_BITS)}
+    differences += table_differences("alarm position", header_alarms, python_alarms, ["state"])
+    assert differences == []
 
 
 def test_drive_count_range_is_the_headers(headers):

@@ -19,6 +19,7 @@ from enum import IntEnum
 from typing import TYPE_CHECKING, Dict, Iterator, Optional, Type
 
 from ._library import LIBRARIES
+from .models import MODELS, ErrorKind
 
 if TYPE_CHECKING:
     from .axis import Limits
@@ -217,7 +218,7 @@ class MotionChecks:
             text = self.error_message()
         except VelaError:
             text = ""
-        if self.model.name == "M3":
+        if MODELS[self.model].errors == ErrorKind.ALARM_TABLE:
             return f"alarm {text}" if text else "an alarm (no text)"
         try:
             bit = self.error_data()

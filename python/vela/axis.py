@@ -16,6 +16,7 @@ from . import _motion
 from ._connect_log import connecting
 from ._library import LIBRARIES, NetworkAdapterList
 from ._motion import MotionChecks, _number_text
+from .models import MODELS, model_list_text
 from .results import (
     HIGHEST_DRIVE_COUNT,
     LOWEST_DRIVE_COUNT,
@@ -72,9 +73,10 @@ def _model(model: Union[str, int, Model]) -> int:
         try:
             return Model[model.upper()]
         except KeyError:
-            raise ValueError(f"unknown model {model!r}: K5, K6, K5R, RUNE or M3") from None
-    if model not in range(5) or isinstance(model, bool) or not isinstance(model, int):
-        raise ValueError(f"model must be K5, K6, K5R, RUNE, M3 or 0 to 4, not {model!r}")
+            raise ValueError(f"unknown model {model!r}: {model_list_text()}") from None
+    if isinstance(model, bool) or not isinstance(model, int) or model not in MODELS:
+        names = ", ".join(row.name for row in MODELS.values())
+        raise ValueError(f"model must be {names} or {min(MODELS)} to {max(MODELS)}, not {model!r}")
     return int(model)
 
 
@@ -306,9 +308,9 @@ class Axis(MotionChecks):
 
     def _refuse_without_servo(self, what: str) -> None:
         """The I/O module has no servo: a command of motion names the model instead of waiting for nothing."""
-        if self.model == Model.RUNE:
-            raise WrongModelError(4, what, self.name, f"{self.name} is an I/O module (model RUNE): it has no servo "
-                                                      "and no motion")
+        if not MODELS[self.model].is_axis:
+            raise WrongModelError(4, what, self.name, f"{self.name} is an I/O module (model {self.model.name}): it has"
+                                                      " no servo and no motion")
 
     def _do_within_drive(self, parameters: str, operation: str, *arguments: float) -> None:
         try:
@@ -406,8 +408,8 @@ class Axis(MotionChecks):
             return
         what = f"home {self.name}"
         self._refuse_without_servo(what)
-        # M3 switches its servo on as the first step of homing.
-        if self.model != Model.M3 and not self.is_ready():
+        # A drive that switches its servo on as the first step of homing may start with it off.
+        if not MODELS[self.model].homes_servo_off and not self.is_ready():
             raise self._failure(ServoOffError, what, "not started", "the servo is off")
         self.start_home()
         with self._giving_up():

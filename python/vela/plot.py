@@ -21,12 +21,13 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Any, Dict, List, Optional, Sequence, Tuple
 
+from .models import MODELS
 from .sim import read_trace_up_to_a_cut_end
 
 SERVO_READY_STATES = {"X_ready", "S_RDY"}
 HOMED_STATE = "X_homed"
 HOMING_STARTS = {("BusRunFunction", "X_init_exec"), ("BusSetVar", "app.home_cmd")}
-TYPE_TAGS = {"page6[16262]", "page7[8]"}
+TYPE_TAGS = {row.tag_variable for row in MODELS.values()}
 # Motion changes that are events in their own right, and their kind.
 _MOTION_EVENTS = {"homing": "homing", "homed": "homing", "homing stopped": "homing", "quick stop": "stop",
                   "servo off": "servo", "reset": "fault", "set zero": "homing", "position set": "homing"}
@@ -260,11 +261,12 @@ def _motion_change(entry: Dict[str, Any], t_s: float) -> MotionChange:
 
 def _servo_words(name: str, value: float, tag: str, enable_bit: int) -> str:
     """A servo command in words: "X_en" on M3; the enable input's inversion bit in
-    "in_xor" on the K5 family, active low on the K5R."""
+    "in_xor" on the K5 family, active low on the models whose row says so."""
     if name == "X_en":
         on = value != 0
     else:
-        on = bool(int(value) >> enable_bit & 1) != (tag == "K5R")
+        active_low = any(row.active_low_enable and tag == row.tag for row in MODELS.values())
+        on = bool(int(value) >> enable_bit & 1) != active_low
     return "servo on" if on else "servo off"
 
 

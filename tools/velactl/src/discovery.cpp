@@ -16,11 +16,9 @@ namespace {
 
 namespace identity = vela::identity;
 
-// The rules of a connect's count: 500 ms after start, one read of "ver_mdp"
-// every 100 ms, ended by 50 failed reads in a row at one position.
+// A connect counts 500 ms after the start; the count itself follows the library's
+// rule (vela::identity::countSlaves).
 constexpr int kStartPauseMs = 500;
-constexpr int kReadPauseMs = 100;
-constexpr int kFailedReadsToEnd = 50;
 constexpr int32_t kCommParams[3] = {200, 200, 6};
 
 // On the virtual clock the bus calls move time themselves; sleeping for real would only cost.
@@ -89,7 +87,9 @@ void identify(SlaveInfo& slave, double verMdp, BusHandle handle) {
 
 }  // namespace
 
-double countSeconds(int slaves) { return (kStartPauseMs + kReadPauseMs * (slaves + kFailedReadsToEnd)) / 1000.0; }
+double countSeconds(int slaves) {
+    return (kStartPauseMs + identity::kCountReadPauseMs * (slaves + identity::kFailedReadsEndingCount)) / 1000.0;
+}
 
 Discovery discoverSlaves(const DiscoveryOptions& options) {
     Discovery found;
@@ -114,20 +114,11 @@ Discovery discoverSlaves(const DiscoveryOptions& options) {
     BusStartNetwork(0, 0, 4, 0, 0, 0, 0, 0, kCommParams[0], kCommParams[1], kCommParams[2], handle);
     pause(options, kStartPauseMs);
 
-    std::vector<double> versions;
-    int failedInARow = 0;
-    bool lastReadOk = true;
-    while ((lastReadOk || failedInARow < kFailedReadsToEnd) && !interrupted()) {
-        double version = 0.0;
-        lastReadOk = BusGetVar("ver_mdp", &version, static_cast<uint32_t>(versions.size()), handle) == 0;
-        if (lastReadOk) {
-            versions.push_back(version);
-            failedInARow = 0;
-        } else {
-            ++failedInARow;
-        }
-        pause(options, kReadPauseMs);
-    }
+    const std::vector<double> versions = identity::countSlaves(
+        [&](uint32_t position, double& version) {
+            return BusGetVar(identity::kVersionVariable, &version, position, handle) == 0;
+        },
+        [&](int milliseconds) { pause(options, milliseconds); }, [] { return interrupted(); });
     found.cancelled = interrupted();
     for (size_t position = 0; position < versions.size() && !found.cancelled; ++position) {
         SlaveInfo slave;

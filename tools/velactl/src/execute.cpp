@@ -14,6 +14,7 @@
 #include "platform_env.h"
 #include "progress.h"
 #include "vela/axis.h"
+#include "vela/axis_results.h"
 #include "vela/sim.h"
 #include "vela/version.h"
 
@@ -161,10 +162,8 @@ bool info(const Context& c) {
     // M3 drives have no software limits.
     const bool hasLimits =
         VELA_GetSwLimitPos(axis, &upper, &lower) == VELA_OK && VELA_IsSwLimitEn(axis, &limitsOn) == VELA_OK;
-    // The drive's scale: counts per unit (K5 family) or per turn / millimetre (M3).
-    const char* scaleVariable = c.setup.model != VELA_MODEL_M3 ? "X_cntperunit"
-                                : c.setup.unit == VELA_UNIT_MM ? "X_display_permm"
-                                                               : "X_display_perrev";
+    // The drive's scale: counts per unit, or a display scale per turn or millimetre.
+    const char* scaleVariable = vela_model_scale_variable(c.setup.model, c.setup.unit);
     double scale = 0.0;
     const bool hasScale = VELA_GetVar(axis, scaleVariable, &scale) == VELA_OK;
     const bool hasMotorType = VELA_GetVar(axis, "X_rotaryType", &motorType) == VELA_OK;
@@ -321,9 +320,9 @@ bool out(const Context& c) {
 
 // The I/O module has no servo: commands of motion are refused before anything is sent.
 std::optional<std::string> noServo(const Context& c) {
-    if (c.setup.model != VELA_MODEL_RUNE)
+    if (vela_model_is_axis(c.setup.model) != 0)
         return std::nullopt;
-    return c.axisName + " is an I/O module (model RUNE): it has no servo and no motion";
+    return c.axisName + " is an I/O module (model " + modelName(c.setup.model) + "): it has no servo and no motion";
 }
 
 bool servo(const Context& c) {
@@ -344,9 +343,9 @@ bool servo(const Context& c) {
 bool home(const Context& c) {
     if (auto why = noServo(c))
         return c.refuse(*why);
-    // An M3 switches its servo on as the first step of homing; the others would
-    // wait the whole time-out for a homing that cannot start.
-    if (c.setup.model != VELA_MODEL_M3)
+    // A drive that switches its servo on as the first step of homing may start with
+    // it off; the others would wait the whole time-out for a homing that cannot start.
+    if (vela_model_homes_servo_off(c.setup.model) == 0)
         if (auto why = whyNotReady(c.setup))
             return c.refuse(*why);
     int32_t result = VELA_StartHome(c.setup.handle);

@@ -1,6 +1,5 @@
 #include "outcome.h"
 
-#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -9,43 +8,6 @@
 
 namespace velactl {
 namespace {
-
-// The bit of VELA_GetErrorData of the K5, K6 and K5R drives: the fault state it stands for.
-constexpr std::array<std::string_view, 26> kFaultBits{"X_DRV_OC_FLT",
-                                                      "X_DRV_OV_FLT",
-                                                      "X_pe",
-                                                      "X_Ae_err",
-                                                      "X_tmpovr",
-                                                      "X_mot_discon",
-                                                      "X_Temp_Drv",
-                                                      "X_Temp_Mot",
-                                                      "under_hv",
-                                                      "X_5V_ENC_FAIL",
-                                                      "X_ph_err",
-                                                      "X_Serial_ENC_Err",
-                                                      "X_Hall_Sensor_Err",
-                                                      "X_Hall_PH_Err",
-                                                      "X_Cur_Err",
-                                                      "",
-                                                      "X_Hyb_Dev_Err",
-                                                      "X_sto_on",
-                                                      "X_FLT_inconsist",
-                                                      "X_ATOPH",
-                                                      "",
-                                                      "X_DC_Bus_Abnormal",
-                                                      "X_Ecat_Err",
-                                                      "X_HM_Err",
-                                                      "X_Fan_Fault",
-                                                      "X_OL"};
-
-// The bits of VELA_GetErrorDataArray of an M3 drive: bit i of word i / 32 is alarm i.
-constexpr std::array<std::string_view, 77> kAlarmBits{
-    "AL020", "AL021", "AL022", "AL024", "AL025", "AL030", "AL040", "AL041", "AL042", "AL044", "AL050", "AL070", "AL080",
-    "AL0b0", "AL100", "AL320", "AL400", "AL410", "AL510", "AL511", "AL520", "AL521", "AL550", "AL710", "AL720", "AL730",
-    "AL731", "AL740", "AL7A1", "AL7A2", "AL7A3", "AL7Ab", "AL800", "AL810", "AL820", "AL830", "AL840", "AL850", "AL860",
-    "AL870", "AL880", "AL890", "AL8A0", "AL8b0", "AL8C0", "AL8d0", "AL8E0", "AL8F0", "AL861", "ALb10", "ALb11", "ALb20",
-    "ALb33", "ALC10", "ALC20", "ALC21", "ALC22", "ALC50", "ALC51", "ALC52", "ALC53", "ALd00", "ALd01", "ALd02", "ALd10",
-    "ALd30", "ALEb1", "ALEb2", "ALF10", "ALF50", "ALFA0", "ALFB0", "ALFB1", "ALFC0", "ALFC1", "AL891", "ALFB2"};
 
 // A drive that answers nothing during a command is, as a person says it, a lost link.
 std::string readFailure(const char* what, int32_t code) {
@@ -56,28 +18,29 @@ std::string readFailure(const char* what, int32_t code) {
 // The names of the bits set in the drive's error words, lowest bit first.
 std::string errorNames(const AxisSetup& setup) {
     std::string names;
-    const auto addName = [&names](std::string_view name) {
-        if (name.empty())
+    // A bit without a name (15 and 20 of the fault bits) adds nothing.
+    const auto addName = [&names](const char* name) {
+        if (name == nullptr)
             return;
         if (!names.empty())
             names += ", ";
         names += name;
     };
-    if (setup.model == VELA_MODEL_M3) {
+    if (vela_model_errors(setup.model) == VELA_ERRORS_ALARM_TABLE) {
         uint32_t words[3] = {0, 0, 0};
         if (VELA_GetErrorDataArray(setup.handle, words) != VELA_OK)
             return names;
-        for (size_t bit = 0; bit < kAlarmBits.size(); ++bit)
-            if ((words[bit / 32] >> (bit % 32)) & 1u)
-                addName(kAlarmBits[bit]);
+        for (int32_t position = 0; position < VELA_ALARM_BIT_COUNT; ++position)
+            if ((words[position / 32] >> (position % 32)) & 1u)
+                addName(vela_alarm_bit_name(position));
         return names;
     }
     int32_t bits = 0;
     if (VELA_GetErrorData(setup.handle, &bits) != VELA_OK)
         return names;
-    for (size_t bit = 0; bit < kFaultBits.size(); ++bit)
+    for (int32_t bit = 0; bit < VELA_FAULT_BIT_COUNT; ++bit)
         if ((static_cast<uint32_t>(bits) >> bit) & 1u)
-            addName(kFaultBits[bit]);
+            addName(vela_fault_bit_name(bit));
     return names;
 }
 
@@ -93,7 +56,7 @@ std::optional<std::string> driveFault(const AxisSetup& setup) {
         return readFailure("the error state", result);
     if (error == 0)
         return std::nullopt;
-    std::string fault = setup.model == VELA_MODEL_M3 ? "alarm" : "fault";
+    std::string fault = vela_model_errors(setup.model) == VELA_ERRORS_ALARM_TABLE ? "alarm" : "fault";
     const std::string names = errorNames(setup);
     char text[256] = {};
     const bool hasText = VELA_GetErrorMessage(setup.handle, text) == VELA_OK && text[0] != '\0';
@@ -122,7 +85,7 @@ std::optional<std::string> whyNotReady(const AxisSetup& setup) {
 std::optional<std::string> whyNotDone(const AxisSetup& setup, const std::optional<double>& target) {
     if (auto fault = driveFault(setup))
         return fault;
-    if (setup.model == VELA_MODEL_RUNE)
+    if (vela_model_is_axis(setup.model) == 0)
         return std::nullopt;
     VelaFlag negative = 0, positive = 0;
     int32_t result = VELA_IsHwLimit(setup.handle, &negative, &positive);

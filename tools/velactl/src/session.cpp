@@ -7,6 +7,7 @@
 #include "connect_log.h"
 #include "platform_env.h"
 #include "progress.h"
+#include "vela/axis_results.h"
 #include "vela/sim.h"
 
 namespace velactl {
@@ -205,12 +206,12 @@ bool Session::connect() {
 
 // A unit given with --unit that the motor cannot take leaves the library's unit
 // set-up undone (the connect does not pass that on), and every position and
-// speed would be wrong: velactl stops there. An M3 takes either unit.
+// speed would be wrong: velactl stops there. Some models take either unit.
 bool Session::checkUnits() {
     if (options_.unit.empty())
         return true;
     for (const auto& [name, setup] : axes_) {
-        if (setup.model == VELA_MODEL_M3)
+        if (vela_model_takes_any_unit(setup.model) != 0)
             continue;
         double motor = 0.0;
         if (VELA_GetVar(setup.handle, "X_rotaryType", &motor) != VELA_OK)

@@ -8,11 +8,33 @@
 namespace vela::identity {
 namespace {
 
-// Drives of the K5 family and the I/O module carry their tag in page 6, the M3 in page 7.
+// The models with a firmware rule: on the M3 the oldest firmware the library
+// drives is also the one version that stores its display units as reciprocals.
+struct FirmwareRule {
+    int32_t model;
+    int64_t oldestFirmware;
+    int64_t reciprocalUnitsFirmware;
+};
+constexpr FirmwareRule kFirmwareRules[] = {{VELA_MODEL_M3, 102512, 102512}};
+
+constexpr FirmwareRule firmwareRule(int32_t model) {
+    for (const FirmwareRule& rule : kFirmwareRules)
+        if (rule.model == model)
+            return rule;
+    return {model, 0, 0};
+}
+
+// The tags come from the public model table: what a slave shows is what tools read too.
 constexpr ModelIdentity kIdentities[] = {
-    {VELA_MODEL_K5, "page6[16262]", "selva", 0, 0},       {VELA_MODEL_K6, "page6[16262]", "k6", 0, 0},
-    {VELA_MODEL_K5R, "page6[16262]", "K5R", 0, 0},        {VELA_MODEL_RUNE, "page6[16262]", "RUNE", 0, 0},
-    {VELA_MODEL_M3, "page7[8]", "V8QXT", 102512, 102512},
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)                                                                           \
+  {code, tag_variable, tag, firmwareRule(code).oldestFirmware, firmwareRule(code).reciprocalUnitsFirmware},
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
 };
 
 // A piece holds at most four bytes: its value lies strictly within ±2^32.
@@ -110,6 +132,23 @@ bool tagMatches(const ModelIdentity& identity, const TagWords& words) {
 
 int64_t firmwareNumber(const FirmwareWords& words) {
     return int64_t{words[0]} * 100000 + int64_t{words[1]} * 1000 + words[2];
+}
+
+std::vector<double> countSlaves(const std::function<bool(uint32_t position, double& version)>& read,
+                                const std::function<void(int milliseconds)>& pause, const std::function<bool()>& stop) {
+    std::vector<double> versions;
+    int failedInARow = 0;
+    while (failedInARow < kFailedReadsEndingCount && !stop()) {
+        double version = 0.0;
+        if (read(static_cast<uint32_t>(versions.size()), version)) {
+            versions.push_back(version);
+            failedInARow = 0;
+        } else {
+            ++failedInARow;
+        }
+        pause(kCountReadPauseMs);
+    }
+    return versions;
 }
 
 }  // namespace vela::identity

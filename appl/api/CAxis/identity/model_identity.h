@@ -1,14 +1,16 @@
 // How a slave tells who it is: the name stored in the device, the model's type
-// tag and the firmware rule. The axis library's connect and velactl's discovery
+// tag and the firmware rule, and how the slaves of a network are counted. The axis library's connect and velactl's discovery
 // both identify slaves with these rules, so the two always agree.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vela::identity {
 
@@ -18,6 +20,13 @@ inline constexpr const char* kNameVariable = "X_name";
 inline constexpr size_t kMaxNameLength = 12;
 // The firmware version words: major, minor, build.
 inline constexpr const char* kFirmwareVariable = "ver_mdp_new";
+
+// A connect counts the slaves by reading this variable at position 0, 1, ... in turn.
+inline constexpr const char* kVersionVariable = "ver_mdp";
+// Pause after each read of the count, and the failed reads in a row at one
+// position that end it.
+inline constexpr int kCountReadPauseMs = 100;
+inline constexpr int kFailedReadsEndingCount = 50;
 
 using NameCode = std::array<double, 3>;
 using TagWords = std::array<int32_t, 2>;
@@ -60,5 +69,13 @@ std::string tagBytes(const TagWords& words);
 bool tagMatches(const ModelIdentity& identity, const TagWords& words);
 // The firmware number of the version words: major × 100000 + minor × 1000 + build.
 int64_t firmwareNumber(const FirmwareWords& words);
+
+// The count of a connect: one read of kVersionVariable per position, each read
+// followed by a pause of kCountReadPauseMs, a failed read tried again at the same
+// position, until kFailedReadsEndingCount reads in a row fail or `stop` (asked
+// before each read) answers true. `read` answers true when the slave at the
+// position answered; the versions read are returned in position order.
+std::vector<double> countSlaves(const std::function<bool(uint32_t position, double& version)>& read,
+                                const std::function<void(int milliseconds)>& pause, const std::function<bool()>& stop);
 
 }  // namespace vela::identity

@@ -15,6 +15,7 @@
 #include "axis_object.h"
 #include "drive_values.h"
 #include "motion_names.h"
+#include "vela/axis_results.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -129,7 +130,7 @@ private:
         if (!bit)
             return VELA_ERR_FUNCTION_NOT_MAPPED;
         // An active-low enable input has its servo on with the bit cleared.
-        const bool setBit = axis.row().activeLowEnable ? !on : on;
+        const bool setBit = vela_model_active_low_enable(axis.model) != 0 ? !on : on;
         const uint32_t bitMask = 1u << *bit;
         const uint32_t word = setBit ? driveWord(mask) | bitMask : driveWord(mask) & ~bitMask;
         return writeResult(link.setVar(kInputInversion, wordValue(word)));

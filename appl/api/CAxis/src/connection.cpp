@@ -20,10 +20,7 @@ namespace {
 using NameEntry = identity::NameCode;
 
 constexpr const char* kNetworkFile = "ethercat.dce";
-// The count ends after this many failed reads in a row at the first silent position.
-constexpr int kFailedReadsEndingCount = 50;
 constexpr uint32_t kStartupWaitMs = 500;
-constexpr uint32_t kCountPollMs = 100;
 
 struct RootPlace {
     const char* registryKey;
@@ -83,19 +80,12 @@ int64_t firmwareNumber(const SlaveLink& slave) {
 }
 
 int32_t countSlaves(const NetworkLink& network) {
-    int32_t position = 0;
-    int failedInARow = 0;
-    while (failedInARow < kFailedReadsEndingCount) {
-        double version = 0.0;
-        const int32_t result = network.slave(static_cast<uint32_t>(position)).getVar("ver_mdp", &version);
-        ++failedInARow;
-        if (result == 0) {
-            ++position;
-            failedInARow = 0;
-        }
-        platform::sleepMs(kCountPollMs);
-    }
-    return position;
+    const std::vector<double> versions = identity::countSlaves(
+        [&](uint32_t position, double& version) {
+            return network.slave(position).getVar(identity::kVersionVariable, &version) == 0;
+        },
+        [](int milliseconds) { platform::sleepMs(static_cast<uint32_t>(milliseconds)); }, [] { return false; });
+    return static_cast<int32_t>(versions.size());
 }
 
 // Reads every slave's name; false when two slaves carry the same name code.

@@ -22,7 +22,8 @@ namespace {
 constexpr std::array<const char*, VELA_FAULT_BIT_COUNT> kFaultTable = [] {
     std::array<const char*, VELA_FAULT_BIT_COUNT> table{};
     table.fill("");
-#define VELA_MODEL(code, name, errors, axis)
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)
 #define VELA_FAULT_BIT(bit, state, text) table[bit] = state;
 #define VELA_ALARM_BIT(position, state)
 #include "vela/axis_model_list.h"
@@ -35,7 +36,8 @@ constexpr std::array<const char*, VELA_FAULT_BIT_COUNT> kFaultTable = [] {
 // The M3 alarm states in reading order; position i is bit i % 32 of word i / 32.
 constexpr std::array<const char*, VELA_ALARM_BIT_COUNT> kAlarmTable = [] {
     std::array<const char*, VELA_ALARM_BIT_COUNT> table{};
-#define VELA_MODEL(code, name, errors, axis)
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)
 #define VELA_FAULT_BIT(bit, state, text)
 #define VELA_ALARM_BIT(position, state) table[position] = state;
 #include "vela/axis_model_list.h"

@@ -34,15 +34,15 @@ constexpr IoPoints kDrivePoints{"I", "O", nullptr, 0};
 constexpr IoPoints kModulePoints{"EI", "EO", "lumaBus_DO", 32};
 
 const ModelRow kRows[] = {
-    {VELA_MODEL_K5, identityOf(VELA_MODEL_K5), k5FamilyCommands(), kStandardNames, false, kDrivePoints, nullptr, false,
+    {VELA_MODEL_K5, identityOf(VELA_MODEL_K5), k5FamilyCommands(), kStandardNames, kDrivePoints, nullptr, false,
      bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 19, 21, 22, 23}), make<CAxisFaultTable>},
-    {VELA_MODEL_K6, identityOf(VELA_MODEL_K6), k5FamilyCommands(), kStandardNames, false, kDrivePoints, nullptr, false,
+    {VELA_MODEL_K6, identityOf(VELA_MODEL_K6), k5FamilyCommands(), kStandardNames, kDrivePoints, nullptr, false,
      bits({0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 16, 17, 18, 19, 21, 24, 25}), make<CAxisFaultTable>},
-    {VELA_MODEL_K5R, identityOf(VELA_MODEL_K5R), k5FamilyCommands(), kStandardNames, true, kDrivePoints, &kK5RTrigger,
-     false, bits({0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 21, 22, 23}), make<CAxisFaultTable>},
-    {VELA_MODEL_RUNE, identityOf(VELA_MODEL_RUNE), k5FamilyCommands(), kStandardNames, false, kModulePoints, nullptr,
-     false, 0, make<CAxisNoErrorReporting>},
-    {VELA_MODEL_M3, identityOf(VELA_MODEL_M3), m3Commands(), kM3Names, false, kDrivePoints, &kM3Trigger, true, 0,
+    {VELA_MODEL_K5R, identityOf(VELA_MODEL_K5R), k5FamilyCommands(), kStandardNames, kDrivePoints, &kK5RTrigger, false,
+     bits({0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 21, 22, 23}), make<CAxisFaultTable>},
+    {VELA_MODEL_RUNE, identityOf(VELA_MODEL_RUNE), k5FamilyCommands(), kStandardNames, kModulePoints, nullptr, false, 0,
+     make<CAxisNoErrorReporting>},
+    {VELA_MODEL_M3, identityOf(VELA_MODEL_M3), m3Commands(), kM3Names, kDrivePoints, &kM3Trigger, true, 0,
      make<CAxisAlarmTable>},
 };
 

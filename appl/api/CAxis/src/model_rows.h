@@ -1,7 +1,7 @@
 // One row per device model: everything the library knows about a model in one
 // place. Shared code asks the axis's row instead of testing the model; adding a
-// model is its row here, its identity (identity/model_identity.cpp) and, when it
-// reports errors in a new way, its class (axis_models.h).
+// model is its row in vela/axis_model_list.h (name, type tag, capabilities), its
+// row here and, when it reports errors in a new way, its class (axis_models.h).
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,6 @@ struct ModelRow {
     const identity::ModelIdentity& identity;
     const CommandSet& commands;
     const MotionNames& names;
-    // The servo is on with the enable input's inversion bit cleared.
-    bool activeLowEnable;
     IoPoints io;
     const TriggerVariables* trigger;  // null: no position trigger
     bool triggerTables;               // the 256 positions and 8 states of the trigger tables

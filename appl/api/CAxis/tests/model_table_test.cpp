@@ -39,6 +39,24 @@ TEST_F(ModelTable, EachModelsErrorKindIsTheOperationsItAnswers) {
     EXPECT_EQ(vela_model_is_axis(-1), 0);
 }
 
+// The scale variables the table names are ones each axis model's drive holds.
+TEST_F(ModelTable, EachAxisModelsScaleVariablesAreDriveVariables) {
+    for (int32_t model = 0; vela_model_name(model) != nullptr; ++model) {
+        if (vela_model_is_axis(model) == 0)
+            continue;
+        SCOPED_TRACE(vela_model_name(model));
+        AxisHandle axis = connect(model);
+        for (int32_t unit : {VELA_UNIT_DEGREE, VELA_UNIT_MM}) {
+            double scale = 0.0;
+            EXPECT_EQ(VELA_GetVar(axis, vela_model_scale_variable(model, unit), &scale), VELA_OK) << unit;
+        }
+        VELA_Disconnect();
+    }
+    EXPECT_EQ(vela_model_scale_variable(-1, VELA_UNIT_MM), nullptr);
+    EXPECT_EQ(vela_model_tag_variable(-1), nullptr);
+    EXPECT_EQ(vela_model_tag(-1), nullptr);
+}
+
 // Each named fault bit is the bit some fault-table model reports for that state.
 TEST_F(ModelTable, EachFaultBitIsTheBitItsStateGives) {
     EXPECT_EQ(vela_fault_bit_name(VELA_FAULT_BIT_COUNT), nullptr);

@@ -3,15 +3,24 @@
  * words report. This list is the one home of what a program may know of a model
  * without asking the library: vela_model_name() and the other model functions of
  * vela/axis_results.h are made from it, the library's own tables of fault and
- * alarm states are taken from it, and tools read it instead of keeping copies.
+ * alarm states and the type tags it identifies slaves by are taken from it, and
+ * tools read it instead of keeping copies.
  *
  * It is an X-macro list of three kinds of row; include it with all three defined
  * to what a row should become (an empty definition skips a kind), and #undef them
  * after. There is no include guard because each including place wants the rows again.
  *
- * VELA_MODEL(code, name, errors, axis): a model's code (#VelaModel), its name as
- *   network files and tools write it, how it reports errors (#VelaErrorKind) and
- *   whether it is an axis (1) or an I/O module without one (0).
+ * VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable,
+ *            scale_mm, scale_deg, tag_variable, tag):
+ *   a model's code (#VelaModel), its name as network files and tools write it, how
+ *   it reports errors (#VelaErrorKind), whether it is an axis (1) or an I/O module
+ *   without servo or motion (0); whether homing may start with the servo off
+ *   because the drive switches it on as its first step (1); whether the drive
+ *   takes either unit whatever its motor (1) or only the units its motor type
+ *   ("X_rotaryType") allows (0); whether the servo is on with the enable input's
+ *   inversion bit cleared (1); the drive variable that holds the scale of a
+ *   millimetre and of a degree; and the variable the model's type tag is read
+ *   from (two 32-bit words) with the first bytes the tag must carry.
  * VELA_FAULT_BIT(bit, state, text): bit `bit` of VELA_GetErrorData() on the models
  *   with a fault table: the drive state it stands for and what the fault means.
  *   Bits 15 and 20 carry no fault.
@@ -20,11 +29,11 @@
  *   each alarm's text in its alarm log (VELA_GetErrorMessage()).
  */
 /* clang-format off */
-VELA_MODEL(VELA_MODEL_K5, "K5", VELA_ERRORS_FAULT_TABLE, 1)
-VELA_MODEL(VELA_MODEL_K6, "K6", VELA_ERRORS_FAULT_TABLE, 1)
-VELA_MODEL(VELA_MODEL_K5R, "K5R", VELA_ERRORS_FAULT_TABLE, 1)
-VELA_MODEL(VELA_MODEL_RUNE, "RUNE", VELA_ERRORS_NONE, 0)
-VELA_MODEL(VELA_MODEL_M3, "M3", VELA_ERRORS_ALARM_TABLE, 1)
+VELA_MODEL(VELA_MODEL_K5, "K5", VELA_ERRORS_FAULT_TABLE, 1, 0, 0, 0, "X_cntperunit", "X_cntperunit", "page6[16262]", "selva")
+VELA_MODEL(VELA_MODEL_K6, "K6", VELA_ERRORS_FAULT_TABLE, 1, 0, 0, 0, "X_cntperunit", "X_cntperunit", "page6[16262]", "k6")
+VELA_MODEL(VELA_MODEL_K5R, "K5R", VELA_ERRORS_FAULT_TABLE, 1, 0, 0, 1, "X_cntperunit", "X_cntperunit", "page6[16262]", "K5R")
+VELA_MODEL(VELA_MODEL_RUNE, "RUNE", VELA_ERRORS_NONE, 0, 0, 0, 0, "X_cntperunit", "X_cntperunit", "page6[16262]", "RUNE")
+VELA_MODEL(VELA_MODEL_M3, "M3", VELA_ERRORS_ALARM_TABLE, 1, 1, 1, 0, "X_display_permm", "X_display_perrev", "page7[8]", "V8QXT")
 VELA_FAULT_BIT(0, "X_DRV_OC_FLT", "Drive over-current")
 VELA_FAULT_BIT(1, "X_DRV_OV_FLT", "Drive over-voltage")
 VELA_FAULT_BIT(2, "X_pe", "Position error too large")

@@ -65,7 +65,8 @@ enum VelaErrorBits {
 static inline const char* vela_model_name(int32_t model) {
     switch (model) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis) case code: return name;
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) case code: return name;
 #define VELA_FAULT_BIT(bit, state, text)
 #define VELA_ALARM_BIT(position, state)
 /* clang-format on */
@@ -82,7 +83,8 @@ static inline const char* vela_model_name(int32_t model) {
 static inline int32_t vela_model_errors(int32_t model) {
     switch (model) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis) case code: return errors;
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) case code: return errors;
 #define VELA_FAULT_BIT(bit, state, text)
 #define VELA_ALARM_BIT(position, state)
 /* clang-format on */
@@ -98,7 +100,123 @@ static inline int32_t vela_model_errors(int32_t model) {
 static inline int vela_model_is_axis(int32_t model) {
     switch (model) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis) case code: return axis;
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) case code: return axis;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** 1 when homing may start with the servo off: the drive switches it on as the
+ *  first step of homing (M3); 0 otherwise and for a number that is no model. */
+static inline int vela_model_homes_servo_off(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return homes_servo_off;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** 1 when the drive takes either unit whatever its motor; 0 when only the units its
+ *  motor type ("X_rotaryType") allows fit, and for a number that is no model. */
+static inline int vela_model_takes_any_unit(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return any_unit;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** 1 when the servo is on with the enable input's inversion bit cleared (K5R); 0
+ *  otherwise and for a number that is no model. */
+static inline int vela_model_active_low_enable(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return active_low_enable;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** The drive variable that holds the scale of the unit (#VelaUnit) on the model:
+ *  counts per unit, or the display scale per millimetre or per turn; null for a
+ *  number that is no model. */
+static inline const char* vela_model_scale_variable(int32_t model, int32_t unit) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return unit == VELA_UNIT_MM ? scale_mm : scale_deg;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** The variable a slave of the model carries its type tag in (two 32-bit words),
+ *  or null for a number that is no model. */
+static inline const char* vela_model_tag_variable(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return tag_variable;
+#define VELA_FAULT_BIT(bit, state, text)
+#define VELA_ALARM_BIT(position, state)
+/* clang-format on */
+#include "vela/axis_model_list.h"
+#undef VELA_MODEL
+#undef VELA_FAULT_BIT
+#undef VELA_ALARM_BIT
+    default: return 0;
+    }
+}
+
+/** The first bytes of the type tag a slave of the model carries ("selva"), or null
+ *  for a number that is no model. */
+static inline const char* vela_model_tag(int32_t model) {
+    switch (model) {
+/* clang-format off */
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag) \
+    case code: return tag;
 #define VELA_FAULT_BIT(bit, state, text)
 #define VELA_ALARM_BIT(position, state)
 /* clang-format on */
@@ -115,7 +233,8 @@ static inline int vela_model_is_axis(int32_t model) {
 static inline const char* vela_fault_bit_name(int32_t bit) {
     switch (bit) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis)
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)
 #define VELA_FAULT_BIT(bit, state, text) case bit: return state;
 #define VELA_ALARM_BIT(position, state)
 /* clang-format on */
@@ -132,7 +251,8 @@ static inline const char* vela_fault_bit_name(int32_t bit) {
 static inline const char* vela_fault_bit_text(int32_t bit) {
     switch (bit) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis)
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)
 #define VELA_FAULT_BIT(bit, state, text) case bit: return text;
 #define VELA_ALARM_BIT(position, state)
 /* clang-format on */
@@ -149,7 +269,8 @@ static inline const char* vela_fault_bit_text(int32_t bit) {
 static inline const char* vela_alarm_bit_name(int32_t position) {
     switch (position) {
 /* clang-format off */
-#define VELA_MODEL(code, name, errors, axis)
+#define VELA_MODEL(code, name, errors, axis, homes_servo_off, any_unit, active_low_enable, scale_mm, scale_deg, \
+                   tag_variable, tag)
 #define VELA_FAULT_BIT(bit, state, text)
 #define VELA_ALARM_BIT(position, state) case position: return state;
 /* clang-format on */
