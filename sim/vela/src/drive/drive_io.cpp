@@ -9,6 +9,7 @@
 
 #include "drive/drive_behaviours.h"
 #include "drive/drive_word.h"
+#include "drive/model_profiles.h"
 #include "drive/slave.h"
 
 namespace vela::sim {
@@ -17,12 +18,12 @@ namespace {
 using namespace model;
 
 constexpr ModelSet kServoDrives = K5 | K6 | K5R | M3;
-constexpr int kDriveInputs = 12;
-constexpr int kDriveOutputs = 5;
-constexpr int kModulePoints = 32;
+constexpr int kDriveInputs = kDriveIoPoints.inputs;
+constexpr int kDriveOutputs = kDriveIoPoints.outputs;
+constexpr int kModulePoints = kModuleIoPoints.outputs;
 
 constexpr std::string_view kOutputWord = "lumaBus_DO";
-constexpr std::string_view kModuleOutputPrefix = "EO";
+constexpr std::string_view kModuleOutputPrefix = kModuleIoPoints.outputPrefix;
 
 // The name of a point, e.g. "EO3".
 std::string pointName(std::string_view prefix, int point) { return std::string(prefix) + std::to_string(point); }

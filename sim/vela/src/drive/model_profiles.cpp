@@ -17,12 +17,16 @@ namespace {
 using namespace model;
 
 constexpr std::array<ModelInfo, 5> kModels{{
-    {"K5", K5, "page6[16262]", "selva", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false},
-    {"K6", K6, "page6[16262]", "k6", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false},
-    {"K5R", K5R, "page6[16262]", "K5R", DriveFamily::K5, true, true, ErrorTable::Faults, TriggerKind::Grid, false},
-    {"RUNE", RUNE, "page6[16262]", "RUNE", DriveFamily::K5, false, false, ErrorTable::None, TriggerKind::None, true},
-    {"M3", M3, "page7[8]", "V8QXT", DriveFamily::M3, true, false, ErrorTable::Alarms, TriggerKind::GridAndTables,
-     false},
+    {"K5", K5, "page6[16262]", "selva", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false,
+     kDriveIoPoints},
+    {"K6", K6, "page6[16262]", "k6", DriveFamily::K5, true, false, ErrorTable::Faults, TriggerKind::None, false,
+     kDriveIoPoints},
+    {"K5R", K5R, "page6[16262]", "K5R", DriveFamily::K5, true, true, ErrorTable::Faults, TriggerKind::Grid, false,
+     kDriveIoPoints},
+    {"RUNE", RUNE, "page6[16262]", "RUNE", DriveFamily::K5, false, false, ErrorTable::None, TriggerKind::None, true,
+     kModuleIoPoints},
+    {"M3", M3, "page7[8]", "V8QXT", DriveFamily::M3, true, false, ErrorTable::Alarms, TriggerKind::GridAndTables, false,
+     kDriveIoPoints},
 }};
 
 // The defaults of the fault, I/O and trigger behaviours come after the rows of the tables.

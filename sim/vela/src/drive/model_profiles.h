@@ -36,6 +36,17 @@ enum class ErrorTable { None, Faults, Alarms };
 // tables of positions and states.
 enum class TriggerKind { None, Grid, GridAndTables };
 
+// The digital points a device has: names are the prefix and the number from 1.
+struct IoPoints {
+    std::string_view inputPrefix;
+    std::string_view outputPrefix;
+    int inputs;
+    int outputs;
+};
+// The servo drives' inputs I1 to I12 and outputs O1 to O5; the I/O module's 32 of each.
+inline constexpr IoPoints kDriveIoPoints{"I", "O", 12, 5};
+inline constexpr IoPoints kModuleIoPoints{"EI", "EO", 32, 32};
+
 // One row per model: its identity and what its drive can do. The behaviours ask
 // the row instead of comparing model names.
 struct ModelInfo {
@@ -49,6 +60,7 @@ struct ModelInfo {
     ErrorTable errors;
     TriggerKind trigger;
     bool outputWord;  // outputs also as the bits of the word "lumaBus_DO"
+    IoPoints io;
 };
 
 // The five models, in model-code order.

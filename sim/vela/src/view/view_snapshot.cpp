@@ -14,34 +14,38 @@
 namespace vela::sim {
 namespace {
 
-constexpr int kDriveInputs = 12;
-constexpr int kDriveOutputs = 5;
-constexpr int kModulePoints = 32;
 // A simulated travel this wide is the drive's default: no end to draw.
 constexpr double kUnboundedTravel = 1e9;
 
-std::vector<std::string> pointNames(const std::string& prefix, int count) {
+std::vector<std::string> pointNames(std::string_view prefix, int count) {
     std::vector<std::string> names;
     for (int point = 1; point <= count; ++point)
-        names.push_back(prefix + std::to_string(point));
+        names.push_back(std::string(prefix) + std::to_string(point));
     return names;
 }
 
-std::shared_ptr<const ModelPoints> pointsOf(std::string_view model) {
-    auto points = std::make_shared<ModelPoints>();
-    const bool module = model == "RUNE";
-    points->drive = !module;
-    points->inputPrefix = module ? "EI" : "I";
-    points->inputNames = pointNames(points->inputPrefix, module ? kModulePoints : kDriveInputs);
-    points->outputNames = pointNames(module ? "EO" : "O", module ? kModulePoints : kDriveOutputs);
-    points->hasAlarms = model == "M3";
+// The network file takes only models that have a row; should a slave carry
+// another, it is drawn as the first row's model rather than not at all.
+const ModelInfo& modelRowOf(std::string_view model) {
     const ModelInfo* info = findModel(model);
+    return info != nullptr ? *info : models().front();
+}
+
+std::shared_ptr<const ModelPoints> pointsOf(const ModelInfo& info) {
+    auto points = std::make_shared<ModelPoints>();
+    points->drive = info.axis;
+    points->inputPrefix = info.io.inputPrefix;
+    points->inputNames = pointNames(info.io.inputPrefix, info.io.inputs);
+    points->outputNames = pointNames(info.io.outputPrefix, info.io.outputs);
+    points->hasAlarms = info.errors == ErrorTable::Alarms;
+    points->m3Names = info.family == DriveFamily::M3;
+    points->activeLowEnable = info.activeLowEnable;
     if (points->hasAlarms) {
         for (std::string_view alarm : alarmStates())
             points->faultChoices.emplace_back(alarm);
-    } else if (info != nullptr) {
+    } else {
         for (const DriveFault& fault : driveFaults())
-            if ((fault.models & info->bit) != 0)
+            if ((fault.models & info.bit) != 0)
                 points->faultChoices.emplace_back(fault.state);
     }
     return points;
@@ -56,7 +60,7 @@ std::shared_ptr<const Layout> layoutOf(const Devices* devices) {
     for (const auto& slave : devices->slaves) {
         auto& points = models[slave->model];
         if (!points)
-            points = pointsOf(slave->model);
+            points = pointsOf(modelRowOf(slave->model));
         layout->slaves.push_back(SlaveLayout{slave->position, slave->name, slave->model, points});
     }
     return layout;
@@ -142,7 +146,7 @@ SlaveProbe probeOf(const Slave& slave, const SlaveLayout& layout) {
     if (points.drive) {
         for (const std::string_view name : kVarNames)
             probe.vars.push_back(var(name));
-        for (const std::string_view name : layout.model == "M3" ? kM3Lamps : kK5Lamps)
+        for (const std::string_view name : points.m3Names ? kM3Lamps : kK5Lamps)
             probe.states.push_back(state(name));
     }
     for (const auto* names : {&points.inputNames, &points.outputNames, &points.faultChoices})
@@ -179,7 +183,7 @@ AxisUnit unitOf(const SlaveProbe& probe, bool m3) {
 
 // The axis as the drive's own states and variables show it; the names differ between M3 and the K5 family.
 AxisView axisOf(const SlaveProbe& probe, const SlaveLayout& layout) {
-    const bool m3 = layout.model == "M3";
+    const bool m3 = layout.points->m3Names;
     AxisView axis;
     if (m3) {
         axis.servo = valueOf(probe, kServoEnable) != 0.0;
@@ -187,7 +191,7 @@ AxisView axisOf(const SlaveProbe& probe, const SlaveLayout& layout) {
         // The enable input is on when its inversion bit is set (off on a K5R), as inversionBitSet reads it.
         const std::optional<uint32_t> bit = inputBit(valueOf(probe, kEnableInput));
         const bool inverted = bit && (driveWord(valueOf(probe, kInversion)) >> *bit & 1u) != 0;
-        axis.servo = inverted != (layout.model == "K5R");
+        axis.servo = inverted != layout.points->activeLowEnable;
     }
     axis.ready = stateOf(probe, kReady) != 0;
     axis.homed = stateOf(probe, kHomed) != 0;

@@ -30,6 +30,8 @@ struct ModelPoints {
     std::vector<std::string> outputNames;
     std::vector<std::string> faultChoices;  // what raise_fault or raise_alarm may name
     bool hasAlarms = false;                 // M3: raise_alarm with a log text
+    bool m3Names = false;                   // the drive's states and variables have the M3 names
+    bool activeLowEnable = false;           // the servo is on with the enable input's inversion bit cleared
 };
 
 // What a slave is, which holds while its devices last: read once per network.
