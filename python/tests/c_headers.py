@@ -53,6 +53,9 @@ _MODEL_LIST_ROWS = """
 """
 
 
+_MODEL_LIST_KINDS = ("vela_model_row", "vela_fault_bit_row", "vela_alarm_bit_row")
+
+
 @dataclass
 class Function:
     """A function declared by a header: its result and its parameters (declaration nodes)."""
@@ -110,7 +113,7 @@ class Headers:
                 ]
             elif isinstance(node, c_ast.FuncDef):
                 self.switches[node.decl.name] = _switch_returns(node)
-            elif isinstance(node, c_ast.Decl) and node.name.endswith("_row") and isinstance(node.init, c_ast.InitList):
+            elif isinstance(node, c_ast.Decl) and node.name in _MODEL_LIST_KINDS:
                 self.model_list.setdefault(node.name, []).append(tuple(self._row_value(e) for e in node.init.exprs))
 
     def _row_value(self, node: c_ast.Node) -> object:
