@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "diagnostics.h"
 #include "process_state.h"
 #include "vela/axis_results.h"
@@ -93,7 +94,9 @@ int32_t countSlaves(const NetworkLink& network) {
             ++position;
             failedInARow = 0;
         }
-        platform::sleepMs(kCountPollMs);
+        // A disconnect or another connect meanwhile closed this network: nothing answers.
+        if (!sleepReleased(kCountPollMs))
+            return 0;
     }
     return position;
 }
@@ -217,7 +220,8 @@ int32_t connectNetwork(ProcessState& state, const void* adapter, bool firstSetti
     network.start(comm[0], comm[1], comm[2]);
     if (firstSetting)
         network.connectOption();
-    platform::sleepMs(kStartupWaitMs);
+    if (!sleepReleased(kStartupWaitMs))
+        return VELA_ERR_NO_SLAVES;
 
     const int32_t slaveCount = countSlaves(network);
     if (slaveCount == 0) {
@@ -265,7 +269,8 @@ int32_t reconnectNetwork(const ProcessState& state, int32_t waitMs) {
         return VELA_ERR_NOT_CONNECTED;
     network.reconnect();
     // A negative wait would read as a wait of weeks once made unsigned: it means no wait.
-    platform::sleepMs(waitMs > 0 ? static_cast<uint32_t>(waitMs) : 0);
+    if (waitMs > 0 && !sleepReleased(static_cast<uint32_t>(waitMs)))
+        return VELA_ERR_NOT_CONNECTED;
     return network.checkLink() != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
 }
 
