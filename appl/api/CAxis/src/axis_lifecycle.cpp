@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "call_lock.h"
 #include "process_state.h"
 
 namespace vela {
@@ -44,7 +45,7 @@ void destroyAxis(ProcessState& state, CAxis* axis) {
         return;
     // A later connect walks the registry: it must never reach a freed axis.
     state.axisRegistry.erase(axis);
-    delete axis;
+    releaseAxis(axis);
 }
 
 }  // namespace vela

@@ -154,6 +154,11 @@ public:
     char lastErrorName[256] = {};
     std::array<uint32_t, 3> alarmBits{};
 
+    // Calls on this axis in progress, and a VELA_DestroyAxis that waits for them
+    // to return (call_lock.h); both under the library's lock.
+    int32_t callsInProgress = 0;
+    bool destroyPending = false;
+
 private:
     const ModelRow* modelRow_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "drive_values.h"
 #include "motion_names.h"
 #include "vela/axis_results.h"
@@ -86,7 +87,8 @@ public:
         const uint32_t pulsed = driveWord(mask) | bitMask;
         if (link.setVar(kInputInversion, wordValue(pulsed)) != 0)
             return VELA_ERR_VAR_WRITE;
-        platform::sleepMs(kClearErrorPulseMs);
+        if (!sleepReleased(kClearErrorPulseMs))
+            return VELA_ERR_NOT_CONNECTED;
         return writeResult(link.setVar(kInputInversion, wordValue(pulsed & ~bitMask)));
     }
 
@@ -143,9 +145,12 @@ public:
         // Every step is attempted whatever the ones before it gave.
         const bool channelSet = link.setVar("access_channel", 0.0) == 0;
         const bool powerSet = link.setVar("pwron.led_run_fl", 1.0) == 0;
-        platform::sleepMs(kM3PowerUpMs);
-        const bool enabled = enableAndWaitReady(link) == VELA_OK;
-        return channelSet && powerSet && enabled ? VELA_OK : VELA_ERR_VAR_WRITE;
+        if (!sleepReleased(kM3PowerUpMs))
+            return VELA_ERR_NOT_CONNECTED;
+        const int32_t enabled = enableAndWaitReady(link);
+        if (enabled == VELA_ERR_NOT_CONNECTED)
+            return enabled;
+        return channelSet && powerSet && enabled == VELA_OK ? VELA_OK : VELA_ERR_VAR_WRITE;
     }
     int32_t servoOff(const CAxis&, const SlaveLink& link) const override {
         return writeResult(link.setVar("X_en", 0.0));
@@ -153,6 +158,9 @@ public:
     int32_t startHome(const CAxis& axis, const SlaveLink& link) const override {
         // M3 homes on command, and only with the servo on.
         const int32_t servo = servoOn(axis, link);
+        // The network changed while the servo came up: the link leads nowhere now.
+        if (servo == VELA_ERR_NOT_CONNECTED)
+            return servo;
         const int32_t home = link.setVar(kM3HomeCommand, 1.0);
         return servo == VELA_OK && home == 0 ? VELA_OK : VELA_ERR_FUNCTION_FAILED;
     }
@@ -198,7 +206,8 @@ private:
             // Unsigned difference: right across the wrap of the tick count.
             if (platform::tickCountMs() - start >= kM3ReadyTimeoutMs)
                 return VELA_ERR_VAR_WRITE;
-            platform::sleepMs(kM3ReadyPollMs);
+            if (!sleepReleased(kM3ReadyPollMs))
+                return VELA_ERR_NOT_CONNECTED;
         }
     }
 };

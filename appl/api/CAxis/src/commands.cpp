@@ -8,10 +8,11 @@
 #include <string>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "diagnostics.h"
 #include "drive_values.h"
-#include "process_state.h"
 #include "motion_names.h"
+#include "process_state.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -187,7 +188,8 @@ int32_t CAxis::ResetDrive(const SlaveLink& link) {
     link.resetDrive();
     // The drive is back when it answers again; about 5 s of 10 ms polls.
     for (int attempt = 1; attempt <= kResetPolls; ++attempt) {
-        platform::sleepMs(kResetPollMs);
+        if (!sleepReleased(kResetPollMs))
+            return VELA_ERR_NOT_CONNECTED;
         double voltage = 0.0;
         if (link.getVar(kBusVoltage, &voltage) == 0)
             return attempt == kResetPolls ? VELA_ERR_TIMEOUT : VELA_OK;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "diagnostics.h"
 #include "process_state.h"
 #include "vela/axis_results.h"
@@ -80,12 +81,16 @@ int64_t firmwareNumber(const SlaveLink& slave) {
 }
 
 int32_t countSlaves(const NetworkLink& network) {
+    // A disconnect or another connect while the count sleeps closed this network:
+    // nothing answers any more.
+    bool networkGone = false;
     const std::vector<double> versions = identity::countSlaves(
         [&](uint32_t position, double& version) {
             return network.slave(position).getVar(identity::kVersionVariable, &version) == 0;
         },
-        [](int milliseconds) { platform::sleepMs(static_cast<uint32_t>(milliseconds)); }, [] { return false; });
-    return static_cast<int32_t>(versions.size());
+        [&](int milliseconds) { networkGone = !sleepReleased(static_cast<uint32_t>(milliseconds)); },
+        [&] { return networkGone; });
+    return networkGone ? 0 : static_cast<int32_t>(versions.size());
 }
 
 // Reads every slave's name; false when two slaves carry the same name code.
@@ -207,7 +212,8 @@ int32_t connectNetwork(ProcessState& state, const void* adapter, bool firstSetti
     network.start(comm[0], comm[1], comm[2]);
     if (firstSetting)
         network.connectOption();
-    platform::sleepMs(kStartupWaitMs);
+    if (!sleepReleased(kStartupWaitMs))
+        return VELA_ERR_NO_SLAVES;
 
     const int32_t slaveCount = countSlaves(network);
     if (slaveCount == 0) {
@@ -255,7 +261,8 @@ int32_t reconnectNetwork(const ProcessState& state, int32_t waitMs) {
         return VELA_ERR_NOT_CONNECTED;
     network.reconnect();
     // A negative wait would read as a wait of weeks once made unsigned: it means no wait.
-    platform::sleepMs(waitMs > 0 ? static_cast<uint32_t>(waitMs) : 0);
+    if (waitMs > 0 && !sleepReleased(static_cast<uint32_t>(waitMs)))
+        return VELA_ERR_NOT_CONNECTED;
     return network.checkLink() != 0 ? VELA_ERR_NOT_CONNECTED : VELA_OK;
 }
 

@@ -2,8 +2,8 @@
 //
 // Only the exports read it (their frames, frame.h): they hand each operation its
 // axis and the link to its slave, or this state itself to the operations of the
-// connection. Calls come from one thread at a time (see vela/axis.h), so nothing
-// here is locked.
+// connection. Every export holds the library's lock (call_lock.h) while it
+// reads or changes it.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "drive_values.h"
 #include "process_state.h"
 #include "vela/platform.h"
@@ -69,7 +70,8 @@ int32_t writeTableEntry(CAxis& axis, const SlaveLink& link, const TableAccess& t
         VelaFlag answer = running;
         if (axis.IsTaskRunning(link, task, &answer) == VELA_OK)
             running = answer;
-        platform::sleepMs(kTablePollMs);
+        if (!sleepReleased(kTablePollMs))
+            return VELA_ERR_NOT_CONNECTED;
         if (running == 0)
             return VELA_OK;
     }

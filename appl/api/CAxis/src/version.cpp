@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call_lock.h"
 #include "process_state.h"
 #include "vela/axis.h"
 #include "vela/platform.h"
@@ -137,6 +138,7 @@ void writeVersionText(ProcessState& state, char* text) {
 }  // namespace vela
 
 VELA_API(void) VELA_GetVersion(char* text) {
+    const vela::CallLock lock;
     try {
         vela::writeVersionText(vela::process(), text);
     } catch (...) {

@@ -9,9 +9,10 @@
 #include <cstdint>
 
 #include "axis_object.h"
+#include "call_lock.h"
 #include "drive_values.h"
-#include "process_state.h"
 #include "motion_names.h"
+#include "process_state.h"
 #include "vela/platform.h"
 
 namespace vela {
@@ -30,10 +31,9 @@ struct Poll {
     bool met = false;
 };
 
-void pause(uint32_t milliseconds) {
-    if (milliseconds > 0)
-        platform::sleepMs(milliseconds);
-}
+// Sleeps with the library's lock released; false when the network changed or the
+// axis was destroyed meanwhile (call_lock.h).
+bool pause(uint32_t milliseconds) { return milliseconds == 0 || sleepReleased(milliseconds); }
 
 // Polls `watch` until it reports the condition met (0, or 30 when seen after the
 // limit), a failure, or the limit passing (30). `pauseMs` is slept after a poll
@@ -42,7 +42,8 @@ template <typename Watch>
 int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, Watch&& watch) {
     const double limit = std::max(timeoutMs, kShortestTimeoutMs);
     const double start = millisecondsNow();
-    pause(firstPauseMs);
+    if (!pause(firstPauseMs))
+        return VELA_ERR_NOT_CONNECTED;
     for (;;) {
         const Poll poll = watch();
         if (poll.failure != VELA_OK)
@@ -50,7 +51,8 @@ int32_t pollUntil(uint32_t timeoutMs, uint32_t firstPauseMs, uint32_t pauseMs, W
         const bool expired = millisecondsNow() - start > limit;
         if (poll.met)
             return expired ? VELA_ERR_TIMEOUT : VELA_OK;
-        pause(pauseMs);
+        if (!pause(pauseMs))
+            return VELA_ERR_NOT_CONNECTED;
         if (expired)
             return VELA_ERR_TIMEOUT;
     }
@@ -86,13 +88,15 @@ int32_t CAxis::WaitMoveOver(const SlaveLink& link, uint32_t timeoutMs) {
             if (link.getState(names.stopped, &stopped) != 0)
                 return {VELA_ERR_STATE_READ, false};
             if (stopped != 1) {
-                pause(kPollPauseMs);
+                if (!pause(kPollPauseMs))
+                    return {VELA_ERR_NOT_CONNECTED, false};
                 return {VELA_OK, false};
             }
         }
         // The states say the move is over (or the servo is off): it is, once the
         // commanded velocity has come down too.
-        pause(kSettleMs);
+        if (!pause(kSettleMs))
+            return {VELA_ERR_NOT_CONNECTED, false};
         double velocity = 0.0;
         if (link.getVar(kReferenceVelocity, &velocity) != 0)
             return {VELA_ERR_VAR_READ, false};

@@ -25,8 +25,10 @@ namespace vela::platform {
 // --- Clock -----------------------------------------------------------------
 //
 // With VELA_VIRTUAL_CLOCK=1 in the environment (read once, at first use) the
-// process runs on virtual time: it starts at 0, sleeps return at once and move
-// it forward by their length, and advanceVirtualClock moves it explicitly.
+// process runs on virtual time: it starts at 0, sleeps move it forward by their
+// length, and advanceVirtualClock moves it explicitly. Threads that share the
+// clock (shareVirtualClock) take turns: time moves on only once every one of
+// them sleeps, to the earliest wake-up, so several threads run deterministically.
 
 // Milliseconds since an arbitrary start, wrapping like the Windows tick count.
 VELA_PLATFORM_API uint32_t tickCountMs();
@@ -39,6 +41,11 @@ VELA_PLATFORM_API void sleepMs(uint32_t milliseconds);
 VELA_PLATFORM_API bool isVirtualClock();
 // Moves virtual time forward; does nothing on the real clock.
 VELA_PLATFORM_API void advanceVirtualClock(double milliseconds);
+// Counts `threads` more threads as sharing virtual time; each calls
+// leaveVirtualClock once it will sleep no more. A thread that sleeps while none
+// share it moves the clock at once, as a single thread always does.
+VELA_PLATFORM_API void shareVirtualClock(int threads);
+VELA_PLATFORM_API void leaveVirtualClock();
 
 // --- Files and paths --------------------------------------------------------
 

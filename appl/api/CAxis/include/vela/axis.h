@@ -6,9 +6,12 @@
  * device, degrees or millimetres, the device model), connect the network with
  * VELA_ConnectLumabus(), then move and query each axis in user units. Every
  * function answers with a result code (#VELA_OK = 0) unless its comment says
- * otherwise. Calls must come from one thread at a time: the library's state is
- * process-wide and unlocked, and the blocking calls (connect, waits, reset,
- * flash save) poll with sleeps on the caller's thread.
+ * otherwise. Any thread may call at any time: one lock guards the library's
+ * state, each call holds it while it works, and the blocking calls (waits,
+ * reset, servo-on, trigger tables) release it while they sleep between polls,
+ * so a VELA_StopMotion() from another thread reaches a waiting axis within one
+ * poll. A call whose network or axis went away while it slept answers
+ * #VELA_ERR_NOT_CONNECTED.
  *
  * Units: positions in degrees (rotary axes) or millimetres (linear axes),
  * velocities per second, accelerations per second squared, smoothing time in

@@ -1,0 +1,52 @@
+#include "call_lock.h"
+
+#include "axis_object.h"
+#include "vela/platform.h"
+
+namespace vela {
+namespace {
+
+std::mutex& libraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Counts the changes of the network; read and written under the lock.
+uint64_t networkEpoch = 0;
+
+// The call this thread is in: the network as it was when the call began, and its axis.
+thread_local uint64_t callEpoch = 0;
+thread_local CAxis* callAxis = nullptr;
+
+}  // namespace
+
+CallLock::CallLock(AxisHandle axis) : lock_(libraryMutex()), axis_(fromHandle(axis)) {
+    callEpoch = networkEpoch;
+    callAxis = axis_;
+    if (axis_ != nullptr)
+        ++axis_->callsInProgress;
+}
+
+CallLock::~CallLock() {
+    callAxis = nullptr;
+    if (axis_ != nullptr && --axis_->callsInProgress == 0 && axis_->destroyPending)
+        delete axis_;
+}
+
+bool sleepReleased(uint32_t milliseconds) {
+    libraryMutex().unlock();
+    platform::sleepMs(milliseconds);
+    libraryMutex().lock();
+    return callEpoch == networkEpoch && (callAxis == nullptr || !callAxis->destroyPending);
+}
+
+void networkChanged() { callEpoch = ++networkEpoch; }
+
+void releaseAxis(CAxis* axis) {
+    if (axis->callsInProgress > 0)
+        axis->destroyPending = true;
+    else
+        delete axis;
+}
+
+}  // namespace vela

@@ -1,0 +1,182 @@
+// Calls from several threads: a stop reaches an axis that another thread waits
+// on, a network or axis that goes away under a wait is answered, and random
+// calls of eight threads (run under the sanitizers too) leave the library sound.
+// The threads share the virtual clock, so time moves on only while all of them sleep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "connected_axis.h"
+#include "vela/platform.h"
+
+namespace vela::testing {
+namespace {
+
+class ThreadsTest : public ConnectedAxisTest {
+public:
+    void destroyTheAxis() { destroy(axis()); }
+
+protected:
+    // Runs each body on its own thread, all of them sharing the virtual clock.
+    static void runTogether(const std::vector<std::function<void()>>& bodies) {
+        platform::shareVirtualClock(static_cast<int>(bodies.size()));
+        std::vector<std::thread> threads;
+        for (const auto& body : bodies)
+            threads.emplace_back([&body] {
+                body();
+                platform::leaveVirtualClock();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    void startHoming() {
+        ASSERT_EQ(VELA_ServoOn(axis()), VELA_OK);
+        ASSERT_EQ(VELA_WaitServoReady(axis(), 1000), VELA_OK);
+        ASSERT_EQ(VELA_StartHome(axis()), VELA_OK);
+    }
+};
+
+TEST_F(ThreadsTest, StopFromAnotherThreadReachesTheBusWithinOnePollOfAWaitingHoming) {
+    ASSERT_TRUE(connect(VELA_MODEL_K5));
+    startHoming();
+    CallRecorder bus;
+    const double start = velasim_now_ms();
+    int32_t waited = -1;
+    double stopAsked = 0;
+    runTogether({[&] { waited = VELA_WaitHomeOver(axis(), 25000); },
+                 [&] {
+                     platform::sleepMs(50);
+                     stopAsked = velasim_now_ms();
+                     EXPECT_EQ(VELA_StopMotion(axis()), VELA_OK);
+                 }});
+
+    const std::vector<Call> stops = bus.calls("BusSetVar", "X_stop_m");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_GE(stopAsked - start, 50.0);
+    EXPECT_LE(stops[0].tMs - (start + 50.0), 10.0);
+    // The homing never ends once stopped: the wait runs to its limit.
+    EXPECT_EQ(waited, VELA_ERR_TIMEOUT);
+    EXPECT_GE(velasim_now_ms() - start, 25000.0);
+    EXPECT_EQ(driveState("X_homed"), 0);
+}
+
+// What the other thread does 50 ms into the wait, and that the waiter then
+// answers not connected without another bus call on the old network.
+struct Interruption {
+    const char* what;
+    std::function<void(ThreadsTest&)> act;
+};
+
+class WaitInterrupted : public ThreadsTest, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(WaitInterrupted, TheWaiterAnswersNotConnectedAtItsNextPoll) {
+    ASSERT_TRUE(connect(VELA_MODEL_K5));
+    startHoming();
+    CallRecorder bus;
+    int32_t waited = -1;
+    double interrupted = 0;
+    runTogether({[&] { waited = VELA_WaitHomeOver(axis(), 25000); },
+                 [&] {
+                     platform::sleepMs(50);
+                     GetParam().act(*this);
+                     interrupted = velasim_now_ms();
+                 }});
+    EXPECT_EQ(waited, VELA_ERR_NOT_CONNECTED);
+    for (const Call& call : bus.calls("BusGetState", "X_homed"))
+        EXPECT_LT(call.tMs, interrupted) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, WaitInterrupted,
+                         ::testing::Values(Interruption{"disconnect",
+                                                        [](ThreadsTest&) { EXPECT_EQ(VELA_Disconnect(), VELA_OK); }},
+                                           Interruption{"reconnect", [](ThreadsTest&) { VELA_Reconnect(0); }},
+                                           Interruption{"connect again",
+                                                        [](ThreadsTest&) {
+                                                            VELA_Disconnect();
+                                                            EXPECT_EQ(VELA_ConnectLumabus(0), VELA_OK);
+                                                        }},
+                                           Interruption{"destroy", [](ThreadsTest& test) { test.destroyTheAxis(); }}),
+                         [](const ::testing::TestParamInfo<Interruption>& param) {
+                             std::string name = param.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// Eight threads, each a bounded run of random calls on two shared axes and one
+// of its own, connects, disconnects and destroys included. The sanitizer builds
+// find any race or use after free; afterwards the library connects and answers.
+TEST_F(ThreadsTest, EightThreadsOfRandomCallsLeaveTheLibrarySound) {
+    root_.writeNetwork(slaveToml("X", "K5", "") + slaveToml("Y", "K5", ""));
+    const std::array<AxisHandle, 2> shared{create("X"), create("Y")};
+    ASSERT_EQ(VELA_ConnectLumabus(0), VELA_OK);
+
+    using Call = std::function<void(AxisHandle)>;
+    const std::vector<Call> calls{
+        [](AxisHandle a) { VELA_ServoOn(a); },
+        [](AxisHandle a) { VELA_ServoOff(a); },
+        [](AxisHandle a) { VELA_MoveRelative(a, 5, 0, 0, 0); },
+        [](AxisHandle a) { VELA_StopMotion(a); },
+        [](AxisHandle a) { VELA_StartHome(a); },
+        [](AxisHandle a) { VELA_WaitMoveOver(a, 40); },
+        [](AxisHandle a) { VELA_WaitHomeOver(a, 30); },
+        [](AxisHandle a) { VELA_WaitServoReady(a, 20); },
+        [](AxisHandle a) {
+            double position = 0;
+            VELA_GetFeedbackPos(a, &position);
+        },
+        [](AxisHandle a) {
+            VelaFlag moving = 0;
+            VELA_IsMoving(a, &moving);
+        },
+        [](AxisHandle a) { VELA_SetVel(a, 20); },
+        [](AxisHandle a) {
+            char text[256] = {};
+            VELA_GetErrorMessage(a, text);
+        },
+        [](AxisHandle) { VELA_ConnectLumabus(0); },
+        [](AxisHandle) { VELA_Disconnect(); },
+        [](AxisHandle) {
+            int32_t count = 0;
+            VELA_GetSlaveAmount(&count);
+        },
+    };
+    constexpr int kThreads = 8;
+    constexpr int kCallsPerThread = 150;
+    std::vector<std::function<void()>> bodies;
+    for (int thread = 0; thread < kThreads; ++thread)
+        bodies.emplace_back([&, thread] {
+            std::mt19937 random(static_cast<uint32_t>(thread + 1));
+            AxisHandle own = VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
+            for (int n = 0; n < kCallsPerThread; ++n) {
+                const uint32_t pick = random() % (calls.size() + 1);
+                if (pick == calls.size()) {
+                    // Its own axis goes and comes back, whatever the others do meanwhile.
+                    VELA_DestroyAxis(own);
+                    own = VELA_CreateAxis("Y", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
+                    continue;
+                }
+                const uint32_t target = random() % 3;
+                calls[pick](target < 2 ? shared[target] : own);
+            }
+            VELA_DestroyAxis(own);
+        });
+    runTogether(bodies);
+
+    // A disconnect unbinds every axis: a fresh one is bound by the next connect.
+    VELA_Disconnect();
+    const AxisHandle fresh = create("X");
+    ASSERT_EQ(VELA_ConnectLumabus(0), VELA_OK);
+    double position = NAN;
+    EXPECT_EQ(VELA_GetFeedbackPos(fresh, &position), VELA_OK);
+    EXPECT_EQ(VELA_StopMotion(fresh), VELA_OK);
+}
+
+}  // namespace
+}  // namespace vela::testing
