@@ -349,8 +349,10 @@ def test_a_flood_without_the_token_leaves_the_owner_his_rate(program):
     status, text, _ = request(program, "POST", "/action", headers={"X-Vela-Token": program.token},
                               body=action({"action": "set_state", "slave": 0, "name": "I1", "value": 1}))
     assert status == 200, text
-    # The flood itself is held to its own rate.
-    assert request(program, "GET", "/", host="attacker.example:80")[0] == 429
+    # The flood itself is held to its own rate: a burst well beyond the bucket, sent
+    # faster than it refills, meets 429 however slowly the flood above was sent.
+    statuses = {request(program, "GET", "/", host="attacker.example:80")[0] for _ in range(200)}
+    assert 429 in statuses, statuses
 
 
 TOKEN_FILE = "vela-view-token"
