@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "connected_axis.h"
 #include "vela/axis.h"
 #include "vela/bus.h"
 #include "vela/sim.h"
@@ -36,17 +37,6 @@ std::atomic<uint64_t> allocations{0};
 namespace {
 
 constexpr uint32_t kSlave = 0;
-
-// Axis X of the default network, connected with its servo on; null when that failed.
-AxisHandle connectedAxis() {
-    static const AxisHandle axis = [] {
-        AxisHandle x = VELA_CreateAxis("X", VELA_UNIT_DEGREE, VELA_MODEL_K5, 0);
-        if (VELA_ConnectLumabus(0) != VELA_OK || VELA_ServoOn(x) != VELA_OK || VELA_WaitServoReady(x, 1000) != VELA_OK)
-            return AxisHandle{nullptr};
-        return x;
-    }();
-    return axis;
-}
 
 // Runs the call that `make(axis, handle)` returns in the timed loop; reports the
 // allocations per call, counted after one untimed warm-up call.
