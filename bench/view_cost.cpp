@@ -44,6 +44,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "loopback_port.h"
 #include "vela/bus.h"
 
 extern char** environ;
@@ -146,22 +147,6 @@ int runOneSetting(const std::string& setting, int argc, char** argv) {
     return 0;
 }
 
-// A port free on loopback now, for the view of one run.
-int freePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (socket >= 0)
-        ::close(socket);
-    return port;
-}
-
 struct Measured {
     double cpuNs = 0;
     double realNs = 0;
@@ -182,7 +167,7 @@ std::optional<Measured> measure(const Setting& setting, int argc, char** argv, c
         environment.emplace_back("VELA_VIRTUAL_CLOCK=1");
     environment.push_back("XDG_RUNTIME_DIR=" + folder.string());
     if (setting.view)
-        environment.push_back("VELA_SIM_VIEW=127.0.0.1:" + std::to_string(freePort()));
+        environment.push_back("VELA_SIM_VIEW=127.0.0.1:" + std::to_string(freeLoopbackPort()));
     std::vector<char*> envp;
     for (std::string& variable : environment)
         envp.push_back(variable.data());

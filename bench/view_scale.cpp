@@ -34,6 +34,7 @@
 
 #include <httplib.h>
 
+#include "loopback_port.h"
 #include "vela/bus.h"
 
 extern char** environ;
@@ -268,21 +269,6 @@ int runOneSetting(const std::string& setting) {
     return 0;
 }
 
-int freePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (socket >= 0)
-        ::close(socket);
-    return port;
-}
-
 // Runs this program in `setting` on the generated root; its report, or nullopt after saying why.
 std::optional<std::string> runSetting(const std::string& setting, char* program, const std::filesystem::path& folder) {
     std::vector<std::string> environment;
@@ -296,7 +282,7 @@ std::optional<std::string> runSetting(const std::string& setting, char* program,
     environment.push_back("VELA_ROOT=" + (folder / "root").string());
     environment.push_back("XDG_RUNTIME_DIR=" + folder.string());
     if (setting == "pages")
-        environment.push_back("VELA_SIM_VIEW=127.0.0.1:" + std::to_string(freePort()));
+        environment.push_back("VELA_SIM_VIEW=127.0.0.1:" + std::to_string(freeLoopbackPort()));
     std::vector<char*> envp;
     for (std::string& variable : environment)
         envp.push_back(variable.data());
