@@ -5,6 +5,7 @@ import contextlib
 import os
 import sys
 import tempfile
+import threading
 from pathlib import Path
 from typing import Iterator, List, Optional
 
@@ -68,8 +69,12 @@ def append_without_waiting(path: str, text: str) -> None:
             os.close(descriptor)
 
 
+#: One connect at a time captures the log: the capture changes VELA_LOG for the whole process.
+_CONNECT_LOCK = threading.Lock()
+
+
 def connecting(name: str, *arguments: object) -> None:
-    with connect_log() as lines:
+    with _CONNECT_LOCK, connect_log() as lines:
         code = getattr(LIBRARIES.axis, name)(*arguments)
     if code != 0:
         raise VelaError.for_code(code, name, cause=connect_cause(lines))

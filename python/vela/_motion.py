@@ -6,6 +6,12 @@ an exception, KeyboardInterrupt, leaving ``with vela.connect()``), the axes
 that still move are stopped at the stop deceleration before the error goes on.
 Waits run in slices of ``WAIT_SLICE_MS`` so that KeyboardInterrupt is acted on
 while the drive moves.
+
+The record is the process's one connection's, shared by its threads and kept
+under ``RECORD_LOCK``: a motion is started and recorded under it, and leaving
+``with vela.connect()`` stops and disconnects under it, so whatever any thread
+started before is stopped, and whatever it starts after finds the network
+closed. Waits run without it.
 """
 from __future__ import annotations
 
@@ -13,6 +19,7 @@ import contextlib
 import ctypes
 import math
 import os
+import threading
 import time
 import warnings
 from enum import IntEnum
@@ -44,6 +51,9 @@ STOP_RETRY_PAUSE_MS = 100
 
 #: handle -> axis name of every motion this process started and has not seen end
 _in_motion: Dict[int, str] = {}
+#: Guards _in_motion; held across a motion's start and its record, and across the stop and disconnect of a
+#: connection (re-entrant: the stop of a connection goes through stop_if_moving).
+RECORD_LOCK = threading.RLock()
 
 
 def profile_seconds(distance: float, vel: float, acc: float, dec: float) -> float:
@@ -64,19 +74,27 @@ def move_timeout_ms(distance: float, vel: float, acc: float, dec: float) -> int:
     return int(roomy) if math.isfinite(roomy) and roomy < 4.0e9 else 4_000_000_000
 
 
-def set_in_motion(handle: int, name: str) -> None:
-    """Remembers that this process set the axis moving."""
-    _in_motion[handle] = name
+@contextlib.contextmanager
+def starting(handle: int, name: str) -> Iterator[None]:
+    """The block sends a command of motion: once it has gone through, the axis is remembered as set moving.
+
+    The lock keeps a connection from closing between the command and its record.
+    """
+    with RECORD_LOCK:
+        yield
+        _in_motion[handle] = name
 
 
 def forget(handle: int) -> None:
-    """The axis is destroyed: nothing more can be sent to it."""
-    _in_motion.pop(handle, None)
+    """The axis is destroyed or stopped: nothing more is to be stopped for it."""
+    with RECORD_LOCK:
+        _in_motion.pop(handle, None)
 
 
 def forget_all() -> None:
     """The network is closed: nothing this process set moving can be reached any more."""
-    _in_motion.clear()
+    with RECORD_LOCK:
+        _in_motion.clear()
 
 
 def _pause_ms(milliseconds: float) -> None:
@@ -95,8 +113,9 @@ def stop_if_moving(handle: int, name: str) -> None:
     A stop that cannot be sent is tried again for STOP_RETRY_MS (a short loss of
     the link), then said with a RuntimeWarning that names the axis.
     """
-    if _in_motion.pop(handle, None) is None:
-        return
+    with RECORD_LOCK:
+        if _in_motion.pop(handle, None) is None:
+            return
     axis = LIBRARIES.axis
     moving = ctypes.c_uint8()
     if axis.VELA_IsMoving(handle, ctypes.byref(moving)) == 0 and not moving.value:
@@ -114,9 +133,10 @@ def stop_if_moving(handle: int, name: str) -> None:
 
 
 def stop_what_moves() -> None:
-    """Stops every axis this process set moving that still moves."""
-    for handle, name in list(_in_motion.items()):
-        stop_if_moving(handle, name)
+    """Stops every axis this process set moving that still moves, whichever thread started it."""
+    with RECORD_LOCK:
+        for handle, name in list(_in_motion.items()):
+            stop_if_moving(handle, name)
 
 
 def wait_in_slices(export: str, handle: int, timeout_ms: int) -> int:

@@ -5,6 +5,7 @@ code other than 0 raises :class:`vela.VelaError` (or one of its subclasses).
 """
 from __future__ import annotations
 
+import contextlib
 import ctypes
 import warnings
 from enum import IntEnum
@@ -128,10 +129,12 @@ class Axis(MotionChecks):
 
     def close(self) -> None:
         """Destroys the axis in the library (VELA_DestroyAxis); nothing goes to the drive."""
-        if self._handle is not None and LIBRARIES.loaded:
-            _motion.forget(self._handle)
-            LIBRARIES.axis.VELA_DestroyAxis(self._handle)
-        self._handle = None
+        with _motion.RECORD_LOCK:  # two threads closing the axis destroy it once
+            handle, self._handle = self._handle, None
+            if handle is not None:
+                _motion.forget(handle)
+        if handle is not None and LIBRARIES.loaded:
+            LIBRARIES.axis.VELA_DestroyAxis(handle)
 
     def __enter__(self) -> "Axis":
         """The axis itself; it is closed when the block ends."""
@@ -303,8 +306,8 @@ class Axis(MotionChecks):
     def _start_move(self, operation: str, parameter: str, value: float, vel: float, acc: float, dec: float) -> None:
         arguments = (arg.number(value, parameter), arg.number(vel, "vel"), arg.number(acc, "acc"),
                      arg.number(dec, "dec"))
-        self._do_within_drive(f"{parameter}, vel, acc or dec", operation, *arguments)
-        _motion.set_in_motion(self.handle, self.name)
+        with _motion.starting(self.handle, self.name):
+            self._do_within_drive(f"{parameter}, vel, acc or dec", operation, *arguments)
 
     def _refuse_without_servo(self, what: str) -> None:
         """The I/O module has no servo: a command of motion names the model instead of waiting for nothing."""
@@ -367,9 +370,9 @@ class Axis(MotionChecks):
         self._jog("VELA_JogPositive", vel)
 
     def _jog(self, operation: str, vel: float) -> None:
-        self._do_within_drive("vel", operation, arg.number(vel, "vel"))
-        if vel != 0:
-            _motion.set_in_motion(self.handle, self.name)
+        vel = arg.number(vel, "vel")
+        with _motion.starting(self.handle, self.name) if vel != 0 else contextlib.nullcontext():
+            self._do_within_drive("vel", operation, vel)
 
     def jog_negative(self, vel: float) -> None:
         """Jogs in the negative direction at |vel| until stopped; a speed beyond the drive: DriveRangeError."""
@@ -382,8 +385,9 @@ class Axis(MotionChecks):
         no fault or alarm and no limit switch is on (as :meth:`move` does).
         """
         wait_ms = _timeout(wait_ms)
-        self._do("VELA_StopMotion")
-        _motion.forget(self.handle)
+        with _motion.RECORD_LOCK:  # no other thread's start between the stop and its record
+            self._do("VELA_StopMotion")
+            _motion.forget(self.handle)
         if wait_ms is not None:
             what = f"stop {self.name}"
             self._wait_for_end("VELA_WaitMoveOver", wait_ms, what, "still moving")
@@ -391,8 +395,8 @@ class Axis(MotionChecks):
 
     def start_home(self) -> None:
         """Starts homing (M3: switches the servo on first). Does not wait."""
-        self._do("VELA_StartHome")
-        _motion.set_in_motion(self.handle, self.name)
+        with _motion.starting(self.handle, self.name):
+            self._do("VELA_StartHome")
 
     def home(self, wait_ms: Optional[int] = 60000, wait: bool = True) -> None:
         """Homes, waits for the end and checks the axis is homed.
@@ -716,14 +720,19 @@ class Connection:
         self.close()
 
     def close(self) -> None:
-        """Stops every axis this process set moving that still moves, then disconnects."""
-        if not self._open:
-            return
-        self._open = False
-        try:
-            _motion.stop_what_moves()
-        finally:
-            disconnect()
+        """Stops every axis this process set moving that still moves (from any thread), then disconnects.
+
+        Under the record's lock: a motion another thread starts meanwhile is either stopped here or
+        refused by the closed network.
+        """
+        with _motion.RECORD_LOCK:
+            if not self._open:
+                return
+            self._open = False
+            try:
+                _motion.stop_what_moves()
+            finally:
+                disconnect()
 
     def __del__(self) -> None:
         """The last resort of a connection nobody closed."""
