@@ -28,6 +28,8 @@ public:
 
     // The widget of a control id of the layout table, or nullptr.
     QWidget* control(int id) const;
+    // The dialog logic: scripted sessions wait on it for the end of a long call.
+    CPendraDlg& logic() const { return *logic_; }
     // The menu that stands in for the system menu.
     QMenu* systemMenu() const { return systemMenu_; }
 

@@ -38,7 +38,11 @@
 
 namespace {
 
-void click(pendra::qt::PendraWindow& window, int id) { static_cast<QAbstractButton*>(window.control(id))->click(); }
+// A click returns once the long call it started has ended, so the script reads as one session.
+void click(pendra::qt::PendraWindow& window, int id) {
+    static_cast<QAbstractButton*>(window.control(id))->click();
+    window.logic().FinishLongCall();
+}
 
 // Lets the timers tick for a while: every lamp and the feedback boxes show the state.
 void runEvents(int milliseconds) {

@@ -85,15 +85,6 @@ TEST_F(ConsoleCommands, EachButtonCallsTheLibraryAndLogs) {
     }
 }
 
-TEST_F(ConsoleCommands, HomeLogsItsFirstLineBeforeTheWait) {
-    connectLinearXRotaryY();
-    click(idc::Enable);
-    spy_.clear();
-    click(idc::Home);
-    EXPECT_THAT(spy_.calls(), ElementsAre("VELA_StartHome(X)", "VELA_GetAxisName(X, &)", "VELA_WaitHomeOver(X, 25000)",
-                                          "VELA_GetAxisName(X, &)"));
-}
-
 TEST_F(ConsoleCommands, DisablePausesBeforeItsLineAndRefreshesTheButtons) {
     connectLinearXRotaryY();
     click(idc::Enable);
@@ -327,31 +318,53 @@ TEST_F(ConsoleCommands, StopMotionNamesTheAxisThatDidNotStop) {
     EXPECT_THAT(newLogLines(), ElementsAre("Y::  Stop Motion failed: VELA_ERR_VAR_WRITE (21)"));
 }
 
-// A button that blocks the user-interface thread, and the library call it blocks in.
-struct BlockingCase {
+// A button that runs a long call, and the library call it waits in.
+struct LongCallCase {
     int button;
     const char* blockingCall;
 };
 
-TEST_F(ConsoleCommands, BlockingButtonsShowTheBusyCursorWhileTheyWait) {
-    const BlockingCase cases[] = {
-        {idc::Enable, "VELA_WaitServoReady("}, {idc::Home, "VELA_WaitHomeOver("},      {idc::Disable, "VELA_ServoOff("},
-        {idc::Reset, "VELA_ResetDrive("},      {idc::Connect, "VELA_ConnectLumabus("},
+TEST_F(ConsoleCommands, LongCallsDisableTheOtherButtonsUntilTheyEnd) {
+    const LongCallCase cases[] = {
+        {idc::Enable, "VELA_WaitServoReady("},
+        {idc::Home, "VELA_WaitHomeOver("},
+        {idc::Reset, "VELA_ResetDrive("},
+        {idc::Connect, "VELA_ConnectLumabus("},
     };
     connectLinearXRotaryY();
+    // Read on the worker while the user-interface thread waits for it in the click.
+    std::vector<std::string> callsWithButtonsLocked;
+    spy_.observe([&](const std::string& call) {
+        if (!host_.isEnabled(idc::Home) && !host_.isEnabled(idc::Connect) && !host_.isEnabled(idc::JogPlus) &&
+            !host_.isEnabled(idc::Move) && host_.isEnabled(idc::StopMotion))
+            callsWithButtonsLocked.push_back(call);
+    });
+    for (const LongCallCase& c : cases) {
+        callsWithButtonsLocked.clear();
+        host_.busyCursorChanges.clear();
+        click(c.button);
+        EXPECT_THAT(callsWithButtonsLocked, Contains(StartsWith(c.blockingCall))) << "button " << c.button;
+        for (const int button : {idc::Home, idc::Connect, idc::JogPlus, idc::Move, idc::Reset, idc::SetVel})
+            EXPECT_TRUE(host_.isEnabled(button)) << "button " << button << " after " << c.button;
+        // The dialog stays live, so there is no busy cursor to show.
+        EXPECT_THAT(host_.busyCursorChanges, IsEmpty()) << "button " << c.button;
+    }
+    spy_.observe(nullptr);
+}
+
+TEST_F(ConsoleCommands, DisableShowsTheBusyCursorDuringItsPause) {
+    connectLinearXRotaryY();
+    click(idc::Enable);
+    host_.busyCursorChanges.clear();
     std::vector<std::string> callsWhileBusy;
     spy_.observe([&](const std::string& call) {
         if (host_.busyCursor)
             callsWhileBusy.push_back(call);
     });
-    for (const BlockingCase& c : cases) {
-        host_.busyCursorChanges.clear();
-        callsWhileBusy.clear();
-        click(c.button);
-        EXPECT_THAT(host_.busyCursorChanges, ElementsAre(true, false)) << "button " << c.button;
-        EXPECT_THAT(callsWhileBusy, Contains(StartsWith(c.blockingCall))) << "button " << c.button;
-    }
+    click(idc::Disable);
     spy_.observe(nullptr);
+    EXPECT_THAT(host_.busyCursorChanges, ElementsAre(true, false));
+    EXPECT_THAT(callsWhileBusy, Contains(StartsWith("VELA_ServoOff(")));
 }
 
 TEST_F(ConsoleCommands, QuickButtonsLeaveTheCursorAlone) {

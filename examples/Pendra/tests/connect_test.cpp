@@ -102,7 +102,8 @@ TEST_F(ConsoleConnect, BothRowsCheckControlXAndEnableControlY) {
                                           R"(VELA_CreateAxis("X", 1, 0, 0))", R"(VELA_CreateAxis("Y", 0, 0, 0))",
                                           "VELA_ConnectLumabus(1)",
                                           "VELA_InitialAxis(X, 100, 1000, 1000, 2000, 100, 1, 1000000, -1000000)",
-                                          "VELA_InitialAxis(Y, 360, 3600, 3600, 7200, 100, 3.6, 3600000, -3600000)"));
+                                          "VELA_InitialAxis(Y, 360, 3600, 3600, 7200, 100, 3.6, 3600000, -3600000)",
+                                          "VELA_IsReady(X, &)", "VELA_IsSwLimitEn(X, &)"));
 }
 
 TEST_F(ConsoleConnect, ModelAndUnitLinesFollowTheSelection) {

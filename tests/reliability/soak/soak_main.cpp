@@ -218,6 +218,7 @@ private:
 
     void connect() {
         dialog_.OnCommand(idc::Connect);
+        dialog_.FinishLongCall();
         ++connects_;
     }
 

@@ -1,7 +1,8 @@
 // Motion and drive commands: one short, fixed sequence of library calls on the
 // selected axis and one or two log lines. A call the library refuses ends the
 // sequence with a line that names the button and the result code, so the log
-// never reports a failure as success.
+// never reports a failure as success. Home, Enable and Reset wait on the
+// drive, so they run as long calls on a worker.
 #include <utility>
 
 #include "pendra/globals.h"
@@ -38,11 +39,12 @@ void CPendraDlg::OnBnClickedHome() {
     if (!selection)
         return;
     const AxisHandle axis = selection->axis;
-    const BusyCursor busy(host_);
-    // A homing that did not start is not waited for.
-    if (!logOutcome(lib_.VELA_StartHome(axis), "Home", "Home process is started", axis))
-        return;
-    logOutcome(lib_.VELA_WaitHomeOver(axis, kHomeWaitMs), "Home", "Home process is completed", axis);
+    startLongCall([this, axis] {
+        // A homing that did not start is not waited for.
+        if (!reportOutcome(lib_.VELA_StartHome(axis), "Home", "Home process is started", axis))
+            return;
+        reportOutcome(lib_.VELA_WaitHomeOver(axis, kHomeWaitMs), "Home", "Home process is completed", axis);
+    });
 }
 
 void CPendraDlg::OnBnClickedMove() {
@@ -72,12 +74,13 @@ void CPendraDlg::OnBnClickedEnable() {
     if (!selection)
         return;
     const AxisHandle axis = selection->axis;
-    const BusyCursor busy(host_);
-    if (const int32_t switched = lib_.VELA_ServoOn(axis); switched != VELA_OK)
-        logFailure("Enable", switched, axis);
-    else
-        logOutcome(lib_.VELA_WaitServoReady(axis, kServoReadyWaitMs), "Enable", "Servo ready", axis);
-    UpdateButtonStates();
+    // The servo and limit buttons follow the axis once the call has ended.
+    startLongCall([this, axis] {
+        if (const int32_t switched = lib_.VELA_ServoOn(axis); switched != VELA_OK)
+            reportFailure("Enable", switched, axis);
+        else
+            reportOutcome(lib_.VELA_WaitServoReady(axis, kServoReadyWaitMs), "Enable", "Servo ready", axis);
+    });
 }
 
 void CPendraDlg::OnBnClickedDisable() {
@@ -134,8 +137,8 @@ void CPendraDlg::OnBnClickedReset() {
     if (!selection)
         return;
     // The drive takes seconds to answer again after a reset.
-    const BusyCursor busy(host_);
-    logOutcome(lib_.VELA_ResetDrive(selection->axis), "Reset", "Reset drive...", selection->axis);
+    const AxisHandle axis = selection->axis;
+    startLongCall([this, axis] { reportOutcome(lib_.VELA_ResetDrive(axis), "Reset", "Reset drive...", axis); });
 }
 
 void CPendraDlg::OnBnClickedSwLimitEn() {

@@ -44,12 +44,31 @@ constexpr std::array kMessageMap = {
     CommandEntry{idc::EnableY, &CPendraDlg::OnBnClickedEnableY},
 };
 
+// Buttons that must not run beside a long call: every push button but "Stop Motion".
+constexpr std::array kLongCallLockedButtons = {
+    idc::Connect, idc::Home,       idc::Move,          idc::TestSlave,     idc::UpdateParameter,
+    idc::Enable,  idc::Disable,    idc::JogPlus,       idc::JogMinus,      idc::Zero,
+    idc::Reset,   idc::SwLimitEn,  idc::SwLimitDis,    idc::SetVel,        idc::SetAcc,
+    idc::SetDec,  idc::SetDecKill, idc::SetSmoothTime, idc::SetInPosWidth,
+};
+
+std::string failureText(const char* what, int32_t result) {
+    return std::string(what) + " failed: " + vela_result_name(result) + " (" + std::to_string(result) + ")";
+}
+
 // The library's axis names have at most 12 characters and a terminator.
 constexpr size_t kAxisNameBufferSize = 13;
 
 }  // namespace
 
 CPendraDlg::CPendraDlg(DialogHost& host, const AxisLibrary& library) : host_(host), lib_(library) {}
+
+CPendraDlg::~CPendraDlg() {
+    if (!worker_.joinable())
+        return;
+    interruptLongCall();
+    worker_.join();
+}
 
 bool CPendraDlg::OnCommand(int controlId) {
     const auto entry = std::find_if(kMessageMap.begin(), kMessageMap.end(),
@@ -91,7 +110,7 @@ void CPendraDlg::AppendLog(const std::string& message, AxisHandle axis) {
 }
 
 void CPendraDlg::logFailure(const char* what, int32_t result, AxisHandle axis) {
-    AppendLog(std::string(what) + " failed: " + vela_result_name(result) + " (" + std::to_string(result) + ")", axis);
+    AppendLog(failureText(what, result), axis);
 }
 
 bool CPendraDlg::logOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis) {
@@ -103,7 +122,74 @@ bool CPendraDlg::logOutcome(int32_t result, const char* what, const std::string&
     return true;
 }
 
+void CPendraDlg::startLongCall(std::function<void()> body) {
+    // Its buttons are disabled, so only a program calling OnCommand gets here
+    // during a long call: it waits for that one first, in order.
+    FinishLongCall();
+    for (const int button : kLongCallLockedButtons)
+        host_.enableWindow(button, false);
+    workerDone_ = false;
+    worker_ = std::thread([this, body = std::move(body)] {
+        body();
+        const std::lock_guard<std::mutex> lock(reportMutex_);
+        workerDone_ = true;
+        workerEnded_.notify_all();
+    });
+}
+
+void CPendraDlg::report(const std::string& message, AxisHandle axis) {
+    const std::lock_guard<std::mutex> lock(reportMutex_);
+    reported_.push_back({message, axis});
+}
+
+void CPendraDlg::reportFailure(const char* what, int32_t result, AxisHandle axis) {
+    report(failureText(what, result), axis);
+}
+
+bool CPendraDlg::reportOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis) {
+    report(result == VELA_OK ? message : failureText(what, result), axis);
+    return result == VELA_OK;
+}
+
+void CPendraDlg::deliverReports() {
+    if (!worker_.joinable())
+        return;
+    std::vector<ReportedLine> lines;
+    bool done = false;
+    {
+        const std::lock_guard<std::mutex> lock(reportMutex_);
+        lines.swap(reported_);
+        done = workerDone_;
+    }
+    for (const ReportedLine& line : lines)
+        AppendLog(line.message, line.axis);
+    if (!done)
+        return;
+    worker_.join();
+    for (const int button : kLongCallLockedButtons)
+        host_.enableWindow(button, true);
+    UpdateButtonStates();
+}
+
+void CPendraDlg::FinishLongCall() {
+    if (!worker_.joinable())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(reportMutex_);
+        workerEnded_.wait(lock, [this] { return workerDone_; });
+    }
+    deliverReports();
+}
+
+void CPendraDlg::interruptLongCall() {
+    lib_.VELA_StopMotion(g_axisX);
+    lib_.VELA_StopMotion(g_axisY);
+    lib_.VELA_Disconnect();
+}
+
 void CPendraDlg::UpdateButtonStates() {
+    if (worker_.joinable())
+        return;
     const auto selection = selectedAxis();
     if (!selection)
         return;
@@ -118,6 +204,10 @@ void CPendraDlg::UpdateButtonStates() {
 }
 
 void CPendraDlg::OnClose() {
+    if (worker_.joinable()) {
+        interruptLongCall();
+        FinishLongCall();
+    }
     lib_.VELA_Disconnect();
     if (g_axisX != nullptr)
         lib_.VELA_DestroyAxis(g_axisX);

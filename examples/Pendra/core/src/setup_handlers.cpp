@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "pendra/globals.h"
 #include "pendra/layout.h"
 #include "pendra/pendra_dlg.h"
 #include "pendra/text_numbers.h"
-#include "busy_cursor.h"
 #include "vela/axis_results.h"
 
 namespace pendra {
@@ -130,8 +130,6 @@ bool CPendraDlg::createRowAxis(const SetupRow& row) {
 }
 
 void CPendraDlg::OnBnClickedConnect() {
-    // A connect waits for its slaves for seconds.
-    const BusyCursor busy(host_);
     lib_.VELA_DestroyAxis(g_axisX);
     lib_.VELA_DestroyAxis(g_axisY);
     lib_.VELA_Disconnect();
@@ -152,22 +150,27 @@ void CPendraDlg::OnBnClickedConnect() {
             host_.setChecked(idc::ControlY, true);
     }
 
+    // A connect waits for its slaves for seconds: the connect and the initial
+    // parameters run as a long call, on the axes just created.
     const VelaFlag firstSetting = host_.isChecked(idc::FirstSetting) ? 1 : 0;
-    if (lib_.VELA_ConnectLumabus(firstSetting) != VELA_OK) {
-        AppendLog("Fail Communication!!!", nullptr);
-        return;
-    }
-    AppendLog("Success Communication...", nullptr);
-    for (const auto& [axis, unitType] : {std::pair{g_axisX, g_unitTypeX}, std::pair{g_axisY, g_unitTypeY}}) {
-        if (axis == nullptr)
-            continue;
-        const InitialParameters& p = unitType == VELA_UNIT_MM ? kLinearParameters : kRotaryParameters;
-        const int32_t written = lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime, p.inPosWidth,
-                                                      p.swLimitUpper, p.swLimitLower);
-        // Silent on success; a drive left without its initial parameters is said so.
-        if (written != VELA_OK)
-            logFailure("Initial parameters", written, axis);
-    }
+    const std::array rows{std::pair{g_axisX, g_unitTypeX}, std::pair{g_axisY, g_unitTypeY}};
+    startLongCall([this, firstSetting, rows] {
+        if (lib_.VELA_ConnectLumabus(firstSetting) != VELA_OK) {
+            report("Fail Communication!!!", nullptr);
+            return;
+        }
+        report("Success Communication...", nullptr);
+        for (const auto& [axis, unitType] : rows) {
+            if (axis == nullptr)
+                continue;
+            const InitialParameters& p = unitType == VELA_UNIT_MM ? kLinearParameters : kRotaryParameters;
+            const int32_t written = lib_.VELA_InitialAxis(axis, p.vel, p.acc, p.dec, p.decKill, p.smoothTime,
+                                                          p.inPosWidth, p.swLimitUpper, p.swLimitLower);
+            // Silent on success; a drive left without its initial parameters is said so.
+            if (written != VELA_OK)
+                reportFailure("Initial parameters", written, axis);
+        }
+    });
 }
 
 void CPendraDlg::setUnitLabels(int unitType) {

@@ -1,7 +1,7 @@
 // The three window timers: status lamps, I/O lamps and feedback of the
 // selected axis. Every tick starts from cleared values and asks the library
 // again; a query that fails leaves its cleared value, shown as a dark lamp or
-// as 0.000.
+// as 0.000. A tick also hands a long call's log lines to the log.
 #include <array>
 
 #include "pendra/layout.h"
@@ -11,6 +11,7 @@
 namespace pendra {
 
 void CPendraDlg::OnTimer(int timerId) {
+    deliverReports();
     int32_t connection = 0;
     lib_.VELA_GetComSuccess(&connection);
     const bool connected = connection == 1;

@@ -67,7 +67,11 @@ protected:
         EXPECT_NE(widget, nullptr) << "control " << id;
         return widget;
     }
-    void click(int id) { QTest::mouseClick(control(id), Qt::LeftButton); }
+    // Returns once a long call the click started has ended and is logged.
+    void click(int id) {
+        QTest::mouseClick(control(id), Qt::LeftButton);
+        window_->logic().FinishLongCall();
+    }
     bool lit(int lamp) const { return control(lamp)->isEnabled(); }
     QString text(int id) const { return QString::fromStdString(window_->windowText(id)); }
     QStringList logLines() const {

@@ -4,13 +4,16 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace pendra::testing {
 namespace {
 
+// The console calls from its user-interface thread and its worker at once.
 struct SpyState {
+    std::mutex mutex;
     const AxisLibrary* target = nullptr;
     std::vector<std::string> calls;
     std::map<AxisHandle, std::string> axisNames;
@@ -64,6 +67,7 @@ struct Spy<R (*)(A...)> {
     template <auto Member, FunctionName Name>
     static R call(A... args) {
         SpyState& spy = state();
+        std::unique_lock<std::mutex> lock(spy.mutex);
         std::string line = std::string(Name.text.data()) + "(";
         bool first = true;
         ((line += (first ? "" : ", ") + describe(args), first = false), ...);
@@ -71,10 +75,13 @@ struct Spy<R (*)(A...)> {
         spy.calls.push_back(line);
         if (spy.observer)
             spy.observer(line);
+        const AxisLibrary* target = spy.target;
+        lock.unlock();
         if constexpr (std::is_void_v<R>) {
-            (spy.target->*Member)(args...);
+            (target->*Member)(args...);
         } else {
-            const R result = (spy.target->*Member)(args...);
+            const R result = (target->*Member)(args...);
+            const std::lock_guard<std::mutex> noteLock(spy.mutex);
             note(Name.text.data(), result, args...);
             return result;
         }
@@ -148,11 +155,22 @@ LibrarySpy::LibrarySpy(const AxisLibrary& target) : table_(spyTable()) {
     state().target = &target;
 }
 
-LibrarySpy::~LibrarySpy() { state() = SpyState{}; }
+LibrarySpy::~LibrarySpy() {
+    SpyState& spy = state();
+    const std::lock_guard<std::mutex> lock(spy.mutex);
+    spy.target = nullptr;
+    spy.calls.clear();
+    spy.axisNames.clear();
+    spy.observer = nullptr;
+}
 
-std::vector<std::string> LibrarySpy::calls() const { return state().calls; }
+std::vector<std::string> LibrarySpy::calls() const {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    return state().calls;
+}
 
 std::vector<std::string> LibrarySpy::calls(std::string_view function) const {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     std::vector<std::string> selected;
     for (const std::string& call : state().calls)
         if (call.starts_with(function) && call.size() > function.size() && call[function.size()] == '(')
@@ -160,9 +178,13 @@ std::vector<std::string> LibrarySpy::calls(std::string_view function) const {
     return selected;
 }
 
-void LibrarySpy::clear() { state().calls.clear(); }
+void LibrarySpy::clear() {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    state().calls.clear();
+}
 
 void LibrarySpy::observe(std::function<void(const std::string& call)> observer) {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     state().observer = std::move(observer);
 }
 

@@ -85,6 +85,11 @@ void MemoryHost::setIcon(int iconId) { icon = iconId; }
 void MemoryHost::runAboutBox() { ++aboutBoxRuns; }
 
 void MemoryHost::click(CPendraDlg& dialog, int id) {
+    press(dialog, id);
+    dialog.FinishLongCall();
+}
+
+void MemoryHost::press(CPendraDlg& dialog, int id) {
     Control& clicked = control(id);
     EXPECT_TRUE(clicked.enabled) << "control " << id << " is disabled and cannot be clicked";
     if (clicked.row->kind == ControlKind::AutoCheckBox)

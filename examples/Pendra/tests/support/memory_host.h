@@ -51,8 +51,10 @@ public:
     void setIcon(int iconId) override;
     void runAboutBox() override;
 
-    // The user's side.
+    // The user's side. A click returns once a long call it started has ended
+    // and its outcome is logged; a press returns as soon as the handler does.
     void click(CPendraDlg& dialog, int id);
+    void press(CPendraDlg& dialog, int id);
     void type(int id, const std::string& text) { control(id).text = text; }
     // Typing into a combo box's field leaves no list item selected.
     void typeInCombo(int id, const std::string& text);

@@ -4,8 +4,13 @@
 // forwards its events here and draws; it holds no logic of its own.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pendra/axis_library.h"
 #include "pendra/host.h"
@@ -26,6 +31,8 @@ struct UnitTexts;
 class CPendraDlg {
 public:
     CPendraDlg(DialogHost& host, const AxisLibrary& library);
+    // A long call still running is stopped and joined, so the program ends cleanly.
+    ~CPendraDlg();
     CPendraDlg(const CPendraDlg&) = delete;
     CPendraDlg& operator=(const CPendraDlg&) = delete;
 
@@ -35,9 +42,11 @@ public:
     // The message map: runs the click handler of control controlId. Returns
     // false for a control without one.
     bool OnCommand(int controlId);
+    // Every tick first logs what a long call reported since the last one.
     void OnTimer(int timerId);
-    // The close box: disconnects and destroys both axes; the front then ends
-    // the dialog. (Esc ends it without coming here.)
+    // The close box: stops a long call in progress (both axes stopped, the
+    // network closed, the worker joined), disconnects and destroys both axes;
+    // the front then ends the dialog. (Esc ends it without coming here.)
     void OnClose();
     // A system-menu command. Returns false for commands other than the about
     // entry, which the front hands to its own framework.
@@ -78,7 +87,11 @@ public:
     void AppendLog(const std::string& message, AxisHandle axis);
     // Enables "Enable"/"Disable" and "SW Limit EN"/"SW Limit DIS" from the
     // selected axis's servo and software-limit state.
+    // Does nothing while a long call runs: its buttons stay disabled.
     void UpdateButtonStates();
+    // Waits until the long call in progress (if any) has ended, then logs its
+    // outcome and enables the buttons again.
+    void FinishLongCall();
 
 private:
     struct Selection {
@@ -110,8 +123,32 @@ private:
     // Logs message when result is 0, else the failure line; true when it was 0.
     bool logOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis);
 
+    // Long calls run body on a worker thread, with every button but "Stop
+    // Motion" disabled. The worker touches no control: it reports its log
+    // lines, which the user-interface thread logs at its next timer tick.
+    void startLongCall(std::function<void()> body);
+    // Worker side: queues a log line, a failure line, or the outcome as logOutcome.
+    void report(const std::string& message, AxisHandle axis);
+    void reportFailure(const char* what, int32_t result, AxisHandle axis);
+    bool reportOutcome(int32_t result, const char* what, const std::string& message, AxisHandle axis);
+    // Logs the lines reported so far; once the worker is done, joins it and
+    // enables the buttons again.
+    void deliverReports();
+    // Stops both axes and closes the network, so a wait in progress ends at its next poll.
+    void interruptLongCall();
+
+    struct ReportedLine {
+        std::string message;
+        AxisHandle axis;
+    };
+
     DialogHost& host_;
     const AxisLibrary& lib_;
+    std::thread worker_;
+    std::mutex reportMutex_;
+    std::condition_variable workerEnded_;
+    std::vector<ReportedLine> reported_;  // guarded by reportMutex_
+    bool workerDone_ = false;             // guarded by reportMutex_
 };
 
 }  // namespace pendra
