@@ -75,6 +75,12 @@ bool CPendraDlg::OnCommand(int controlId) {
                                     [controlId](const CommandEntry& e) { return e.controlId == controlId; });
     if (entry == kMessageMap.end())
         return false;
+    // The buttons locked during a long call are disabled, so only a program
+    // presses one then: it waits for the long call to end first, so that no
+    // handler runs beside it (Connect destroys the axes whose lines it reports).
+    if (std::find(kLongCallLockedButtons.begin(), kLongCallLockedButtons.end(), controlId) !=
+        kLongCallLockedButtons.end())
+        FinishLongCall();
     (this->*(entry->handler))();
     return true;
 }
@@ -123,8 +129,7 @@ bool CPendraDlg::logOutcome(int32_t result, const char* what, const std::string&
 }
 
 void CPendraDlg::startLongCall(std::function<void()> body) {
-    // Its buttons are disabled, so only a program calling OnCommand gets here
-    // during a long call: it waits for that one first, in order.
+    // OnCommand has ended the long call before; a handler called directly waits for it here.
     FinishLongCall();
     for (const int button : kLongCallLockedButtons)
         host_.enableWindow(button, false);
