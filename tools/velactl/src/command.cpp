@@ -23,42 +23,35 @@ const CLI::Validator kName(
     },
     "NAME");
 
-// Numbers that reach a drive: NaN and infinity have no meaning there.
-const CLI::Validator kFinite(
-    [](const std::string& text) -> std::string {
-        double value = 0.0;
-        if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value))
-            return "not a finite number: " + text;
-        return {};
-    },
-    "NUMBER");
+// Numbers that reach a drive: NaN and infinity have no meaning there. `rule` says
+// what else is wrong with a finite value (empty: nothing); text that is no number
+// is left to the option's own type check.
+template <typename Rule>
+CLI::Validator finiteNumber(Rule rule, const char* description) {
+    return CLI::Validator(
+        [rule](const std::string& text) -> std::string {
+            double value = 0.0;
+            if (!CLI::detail::lexical_cast(text, value))
+                return {};
+            if (!std::isfinite(value))
+                return "not a finite number: " + text;
+            return rule(value, text);
+        },
+        description);
+}
 
-// Speeds and ramps of a move (finite): a negative one would be taken as its magnitude, and
+const CLI::Validator kFinite = finiteNumber([](double, const std::string&) { return std::string(); }, "NUMBER");
+
+// Speeds and ramps of a move: a negative one would be taken as its magnitude, and
 // 0 is the word for "the axis's own"; both are refused when given.
-const CLI::Validator kPositive(
-    [](const std::string& text) -> std::string {
-        double value = 0.0;
-        if (!CLI::detail::lexical_cast(text, value))
-            return {};
-        if (!std::isfinite(value))
-            return "not a finite number: " + text;
-        if (!(value > 0.0))
-            return "must be above 0: " + text;
-        return {};
-    },
+const CLI::Validator kPositive = finiteNumber(
+    [](double value, const std::string& text) { return value > 0.0 ? std::string() : "must be above 0: " + text; },
     "NUMBER > 0");
 
-// A jog's speed (finite): its direction is the + or -, and 0 stops the jog.
-const CLI::Validator kNotNegative(
-    [](const std::string& text) -> std::string {
-        double value = 0.0;
-        if (!CLI::detail::lexical_cast(text, value))
-            return {};
-        if (!std::isfinite(value))
-            return "not a finite number: " + text;
-        if (value < 0.0)
-            return "must not be negative (the direction is + or -): " + text;
-        return {};
+// A jog's speed: its direction is the + or -, and 0 stops the jog.
+const CLI::Validator kNotNegative = finiteNumber(
+    [](double value, const std::string& text) {
+        return value < 0.0 ? "must not be negative (the direction is + or -): " + text : std::string();
     },
     "NUMBER >= 0");
 
