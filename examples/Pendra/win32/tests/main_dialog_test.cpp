@@ -36,7 +36,7 @@ class MainDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         dialog_ = pendra::win32::createMainDialog(GetModuleHandleW(nullptr), pendra::linkedAxisLibrary());
-        ASSERT_NE(dialog_, nullptr);
+        ASSERT_NE(dialog_, nullptr) << "CreateDialogParamW failed, error " << GetLastError();
     }
     void TearDown() override {
         if (IsWindow(dialog_))
