@@ -14,9 +14,12 @@ std::mutex& libraryMutex() {
 // Counts the changes of the network; read and written under the lock.
 uint64_t networkEpoch = 0;
 
-// The call this thread is in: the network as it was when the call began, and its axis.
-thread_local uint64_t callEpoch = 0;
-thread_local CAxis* callAxis = nullptr;
+// The call that holds the lock: the network as it was when the call began, and
+// its axis. Plain variables under the lock, not thread-local ones (a lookup of
+// those costs a shared library a call on every export): a call that sleeps keeps
+// its own on its stack while others hold the lock, and puts them back after.
+uint64_t callEpoch = 0;
+CAxis* callAxis = nullptr;
 
 }  // namespace
 
@@ -34,10 +37,14 @@ CallLock::~CallLock() {
 }
 
 bool sleepReleased(uint32_t milliseconds) {
+    const uint64_t epoch = callEpoch;
+    CAxis* const axis = callAxis;
     libraryMutex().unlock();
     platform::sleepMs(milliseconds);
     libraryMutex().lock();
-    return callEpoch == networkEpoch && (callAxis == nullptr || !callAxis->destroyPending);
+    callEpoch = epoch;
+    callAxis = axis;
+    return epoch == networkEpoch && (axis == nullptr || !axis->destroyPending);
 }
 
 void networkChanged() { callEpoch = ++networkEpoch; }
