@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,69 @@ INSTANTIATE_TEST_SUITE_P(Races, WaitInterrupted,
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// The bus calls of one slave, drive motion lines and timed events left out.
+std::vector<Call> busCallsOf(const CallRecorder& bus, int64_t slave) {
+    std::vector<Call> calls;
+    for (const Call& call : bus.calls())
+        if (call.slave == slave && call.op.rfind("Bus", 0) == 0)
+            calls.push_back(call);
+    return calls;
+}
+
+// Two threads moving the same axis, each with its own speed and ramps: every
+// move's calls reach the bus together, in the order one move alone makes them,
+// with one mover's speed and ramps, never interleaved with the other's.
+TEST_F(ThreadsTest, TwoThreadsMovingOneAxisNeverInterleaveTheirWrites) {
+    ASSERT_TRUE(connect(VELA_MODEL_K5));
+    ASSERT_EQ(VELA_ServoOn(axis()), VELA_OK);
+    ASSERT_EQ(VELA_WaitServoReady(axis(), 1000), VELA_OK);
+    struct Mover {
+        double distance, speed, ramp;
+    };
+    const std::array<Mover, 2> movers{{{1, 30, 100}, {-1, 60, 200}}};
+    // One move of each alone: the calls a move makes, and the values each mover writes.
+    using Writes = std::map<std::string, double>;
+    std::vector<std::string> oneMove;
+    std::array<Writes, 2> rates;
+    for (size_t m = 0; m < movers.size(); ++m) {
+        CallRecorder bus;
+        ASSERT_EQ(VELA_MoveRelative(axis(), movers[m].distance, movers[m].speed, movers[m].ramp, movers[m].ramp),
+                  VELA_OK);
+        oneMove.clear();
+        for (const Call& call : busCallsOf(bus, 0)) {
+            oneMove.push_back(call.op + " " + call.name);
+            if (call.name == "X_vel_max" || call.name == "X_acc" || call.name == "X_dcc")
+                rates[m][call.name] = call.value;
+        }
+    }
+    ASSERT_EQ(rates[0].size(), 3u);
+    ASSERT_NE(rates[0], rates[1]);
+
+    constexpr int kMovesPerThread = 500;
+    CallRecorder bus;
+    std::vector<std::function<void()>> bodies;
+    for (const Mover& mover : movers)
+        bodies.emplace_back([&, mover] {
+            for (int n = 0; n < kMovesPerThread; ++n)
+                EXPECT_EQ(VELA_MoveRelative(axis(), mover.distance, mover.speed, mover.ramp, mover.ramp), VELA_OK);
+        });
+    runTogether(bodies);
+
+    const std::vector<Call> calls = busCallsOf(bus, 0);
+    ASSERT_EQ(calls.size(), oneMove.size() * kMovesPerThread * movers.size());
+    for (size_t start = 0; start < calls.size(); start += oneMove.size()) {
+        std::vector<std::string> move;
+        Writes written;
+        for (size_t i = start; i < start + oneMove.size(); ++i) {
+            move.push_back(calls[i].op + " " + calls[i].name);
+            if (rates[0].count(calls[i].name) != 0)
+                written[calls[i].name] = calls[i].value;
+        }
+        ASSERT_EQ(move, oneMove) << "the move starting at bus call " << start;
+        EXPECT_TRUE(written == rates[0] || written == rates[1]) << "the move starting at bus call " << start;
+    }
+}
 
 // Eight threads, each a bounded run of random calls on two shared axes and one
 // of its own, connects, disconnects and destroys included. The sanitizer builds
