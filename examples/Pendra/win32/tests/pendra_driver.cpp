@@ -159,11 +159,14 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     return condition();
 }
 
-// Clicks and says how long the click took to return, in ms.
-double timedClick(HWND main, int id) {
+// Clicks, says how long the click took to return, and counts one that blocked as a problem.
+void timedClick(HWND main, int id, const std::string& button, std::vector<std::string>& problems) {
     const double before = vela::platform::nowMs();
     click(main, id);
-    return vela::platform::nowMs() - before;
+    const double tookMs = vela::platform::nowMs() - before;
+    std::printf("     the %s click returned after %.1f ms\n", button.c_str(), tookMs);
+    if (tookMs > kBlockedClickMs)
+        problems.push_back("the " + button + " click blocked the dialog for " + std::to_string(tookMs) + " ms");
 }
 
 bool logHas(HWND main, std::string_view line) {
@@ -184,10 +187,7 @@ int home(HWND main) {
     std::vector<std::string> problems;
     printView(0.0, viewOf(main));
     homeClickedAtMs = vela::platform::nowMs();
-    const double tookMs = timedClick(main, idc::Home);
-    std::printf("     the Home click returned after %.1f ms\n", tookMs);
-    if (tookMs > kBlockedClickMs)
-        problems.push_back("the Home click blocked the dialog for " + std::to_string(tookMs) + " ms");
+    timedClick(main, idc::Home, "Home", problems);
     if (lampLit(main, idc::LampHomed) || logHas(main, kHomeCompleted))
         problems.push_back("the homing had ended when the click returned");
     // The simulated drive homes on the spot: the lamps show the homing, Pos stays.
@@ -232,10 +232,7 @@ int stop(HWND main) {
     if (homeClickedAtMs > 0.0)
         std::printf("     %.1f ms after the Home click (a simulated homing lasts 1500 ms)\n",
                     clickMs - homeClickedAtMs);
-    const double tookMs = timedClick(main, idc::StopMotion);
-    std::printf("     the Stop Motion click returned after %.1f ms\n", tookMs);
-    if (tookMs > kBlockedClickMs)
-        problems.push_back("the Stop Motion click blocked the dialog for " + std::to_string(tookMs) + " ms");
+    timedClick(main, idc::StopMotion, "Stop Motion", problems);
     // At rest: STOPPED lit, MOVING dark and Pos unchanged for longer than one feedback period.
     const auto sinceClick = [clickMs] { return vela::platform::nowMs() - clickMs; };
     AxisView last = viewOf(main);
