@@ -14,10 +14,12 @@ packages+=(libcli11-dev help2man python3 python3-matplotlib python3-pytest pytho
 packages+=(python3-pycparser)
 # The package's type hints are checked as a user's type checker reads them (python/tests).
 packages+=(python3-mypy)
+# console: the Qt front and its display; xdotool, imagemagick and python3-xlib click,
+# photograph and close the real window (tools/qt-pendra-check).
 for group in "$@"; do
   case "$group" in
     linux) packages+=(binutils-mingw-w64-x86-64 dpkg-dev file) ;;
-    console) packages+=(qt6-base-dev xvfb xauth x11-utils fonts-arphic-uming) ;;
+    console) packages+=(qt6-base-dev xvfb xauth x11-utils fonts-arphic-uming xdotool imagemagick python3-xlib) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     format) packages+=(clang-format) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine fonts-wine xvfb imagemagick fonts-noto-cjk locales

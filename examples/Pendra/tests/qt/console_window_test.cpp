@@ -18,9 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "about_box.h"
+#include "control_places.h"
 #include "dialog_builder.h"
 #include "pendra/globals.h"
 #include "pendra/layout.h"
@@ -115,6 +117,36 @@ TEST_F(ConsoleWindow, IsBuiltFromTheLayoutTable) {
         fixed << label->text();
     EXPECT_TRUE(fixed.contains("DLL Ver"));
     EXPECT_TRUE(fixed.contains("Enable X"));
+}
+
+// The places a tool clicks the real window at (pendra_control_places): each lands
+// on its own control, and a click there does what the control does, also on the
+// check box without a caption and on the radio buttons, which take clicks only on their box.
+TEST_F(ConsoleWindow, ClickPlacesLandOnTheirControls) {
+    const std::vector<ControlPlace> places = controlPlaces(mainDialog());
+    ASSERT_FALSE(places.empty());
+    for (const ControlPlace& place : places) {
+        QWidget* target = control(place.id);
+        QWidget* hit = window_->childAt(place.click);
+        ASSERT_NE(hit, nullptr) << "control " << place.id;
+        EXPECT_TRUE(hit == target || target->isAncestorOf(hit)) << "control " << place.id;
+    }
+    const auto clickAt = [&](int id) {
+        const auto place =
+            std::find_if(places.begin(), places.end(), [id](const ControlPlace& p) { return p.id == id; });
+        QWidget* hit = window_->childAt(place->click);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window_.get(), place->click));
+        window_->logic().FinishLongCall();
+    };
+    clickAt(idc::EnableX);
+    clickAt(idc::EnableY);
+    EXPECT_TRUE(window_->isChecked(idc::EnableX));
+    EXPECT_TRUE(window_->isChecked(idc::EnableY));
+    clickAt(idc::Connect);
+    EXPECT_EQ(logLines().last(), "Success Communication...");
+    clickAt(idc::ControlY);
+    EXPECT_TRUE(window_->isChecked(idc::ControlY));
+    EXPECT_FALSE(window_->isChecked(idc::ControlX));
 }
 
 TEST_F(ConsoleWindow, DialogFontCanShowTheChineseTexts) {
