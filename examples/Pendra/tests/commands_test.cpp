@@ -60,7 +60,7 @@ TEST_F(ConsoleCommands, EachButtonCallsTheLibraryAndLogs) {
     const CommandCase cases[] = {
         {idc::Enable, {"VELA_ServoOn(X)", "VELA_WaitServoReady(X, 1000)"}, {"X::  Servo ready"}},
         {idc::Home,
-         {"VELA_StartHome(X)", "VELA_WaitHomeOver(X, 25000)"},
+         {"VELA_StartHome(X)", "VELA_WaitHomeOver(X, 1000)"},
          {"X::  Home process is started", "X::  Home process is completed"}},
         {idc::JogPlus, {"VELA_JogPositive(X, 1000)"}, {"X::  Jog moving in the positive direction..."}},
         {idc::JogMinus, {"VELA_JogNegative(X, 1000)"}, {"X::  Jog moving in the negative direction..."}},
@@ -77,8 +77,9 @@ TEST_F(ConsoleCommands, EachButtonCallsTheLibraryAndLogs) {
         click(c.button);
         std::vector<std::string> commands;
         for (const std::string& call : spy_.calls())
+            // The homing waits in slices of a second until it completes: one entry here.
             if (!call.starts_with("VELA_GetAxisName") && !call.starts_with("VELA_IsReady") &&
-                !call.starts_with("VELA_IsSwLimitEn"))
+                !call.starts_with("VELA_IsSwLimitEn") && (commands.empty() || call != commands.back()))
                 commands.push_back(call);
         EXPECT_EQ(commands, c.calls) << "button " << c.button;
         EXPECT_EQ(newLogLines(), c.lines) << "button " << c.button;
@@ -253,7 +254,11 @@ TEST_F(ConsoleCommands, EachButtonSaysWhatFailedWhenTheDriveDoesNotAnswer) {
 TEST_F(ConsoleCommands, HomeWithTheServoOffTimesOutAndSaysSo) {
     connectLinearXRotaryY();
     markLog();
+    const double start = velasim_now_ms();
     click(idc::Home);
+    // Its slices add up to the whole 25 s before the wait gives up.
+    EXPECT_GE(velasim_now_ms() - start, 25000.0);
+    EXPECT_LT(velasim_now_ms() - start, 26000.0);
     EXPECT_THAT(newLogLines(), ElementsAre("X::  Home process is started", "X::  Home failed: VELA_ERR_TIMEOUT (30)"));
 }
 

@@ -57,13 +57,15 @@ TEST_F(ConsoleLongCalls, StopMotionDuringAHomingWaitReachesTheBus) {
         EXPECT_LE(stop.tMs - stopAsked, 10.0);
     EXPECT_GE(stopAsked - homeStart_, 50.0);
 
-    // A stopped homing never ends: the wait runs to its limit and says so.
+    // A stopped homing never completes: its wait ends at its next slice (the
+    // worker's sleeps move the clock, so it shows how long it still waited), the
+    // stop is its last line, and the buttons are free again.
     stopSharing();
     dialog_.FinishLongCall();
-    EXPECT_THAT(newLogLines(), ElementsAre("X::  Home process is started", "All axis motion is stopped!",
-                                           "X::  Home failed: VELA_ERR_TIMEOUT (30)"));
+    EXPECT_THAT(newLogLines(), ElementsAre("X::  Home process is started", "All axis motion is stopped!"));
     for (const int button : {idc::Home, idc::Move, idc::JogPlus, idc::Connect, idc::Disable, idc::Reset})
         EXPECT_TRUE(host_.isEnabled(button)) << "button " << button;
+    EXPECT_LT(velasim_now_ms() - stopAsked, 1100.0);
 }
 
 TEST_F(ConsoleLongCalls, ClosingDuringAHomingStopsTheAxesAndJoins) {

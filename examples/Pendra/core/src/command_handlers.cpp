@@ -3,6 +3,7 @@
 // sequence with a line that names the button and the result code, so the log
 // never reports a failure as success. Home, Enable and Reset wait on the
 // drive, so they run as long calls on a worker.
+#include <algorithm>
 #include <utility>
 
 #include "pendra/globals.h"
@@ -16,6 +17,11 @@ namespace pendra {
 namespace {
 
 constexpr uint32_t kHomeWaitMs = 25000;
+// The homing wait runs in slices of this length, so that "Stop Motion" ends it
+// within one slice: a stopped homing never completes, and the buttons it locks
+// are free again within a second, not when its 25 s are up. Each slice's last
+// poll comes a little after its end, so the slices add up to about 25.5 s.
+constexpr uint32_t kHomeWaitSliceMs = 1000;
 constexpr uint32_t kServoReadyWaitMs = 1000;
 constexpr unsigned kServoOffPauseMs = 100;
 constexpr double kJogSpeed = 1000.0;
@@ -40,10 +46,23 @@ void CPendraDlg::OnBnClickedHome() {
         return;
     const AxisHandle axis = selection->axis;
     startLongCall([this, axis] {
+        // Only a stop after this homing began ends its wait.
+        homeStopped_ = false;
         // A homing that did not start is not waited for.
         if (!reportOutcome(lib_.VELA_StartHome(axis), "Home", "Home process is started", axis))
             return;
-        reportOutcome(lib_.VELA_WaitHomeOver(axis, kHomeWaitMs), "Home", "Home process is completed", axis);
+        for (uint32_t waited = 0;;) {
+            const uint32_t slice = std::min(kHomeWaitSliceMs, kHomeWaitMs - waited);
+            const int32_t result = lib_.VELA_WaitHomeOver(axis, slice);
+            waited += slice;
+            if (result != VELA_ERR_TIMEOUT || waited >= kHomeWaitMs) {
+                reportOutcome(result, "Home", "Home process is completed", axis);
+                return;
+            }
+            // Stopped: "All axis motion is stopped!" is the homing's last line.
+            if (homeStopped_)
+                return;
+        }
     });
 }
 
@@ -119,6 +138,7 @@ void CPendraDlg::OnBnClickedStopMotion() {
     // slot gets the library's null-handle code, which is no failure to report.
     const int32_t stoppedX = lib_.VELA_StopMotion(g_axisX);
     const int32_t stoppedY = lib_.VELA_StopMotion(g_axisY);
+    homeStopped_ = true;
     bool allStopped = true;
     for (const auto& [axis, result] : {std::pair{g_axisX, stoppedX}, std::pair{g_axisY, stoppedY}}) {
         if (axis != nullptr && result != VELA_OK) {

@@ -14,10 +14,13 @@ namespace vela::sim {
 namespace {
 
 constexpr size_t kReadChunk = 4096;
-// After refusing a head, what the client still sends is read and dropped for a moment,
-// so that closing with unread bytes does not reset the connection before the answer is read.
-constexpr size_t kDrainBytes = 65536;
-constexpr int kDrainMs = 200;
+// After refusing a head, what the client still sends is read and dropped until it
+// pauses for kDrainPauseMs, for kDrainTime at most, so that closing with unread bytes
+// does not reset the connection before the answer is read: a client that sent a
+// large head has megabytes in flight when the answer reaches it. The drain reads
+// into one small buffer, so it costs no memory, and it ends with the program.
+constexpr int kDrainPauseMs = 200;
+constexpr std::chrono::seconds kDrainTime{2};
 
 // A thread for each connection: a slow client holds only its own. The number of
 // connections is bounded by GuardedServer::admit.
@@ -89,12 +92,10 @@ public:
             return;
         endSending(socket_);
         char dropped[kReadChunk];
-        for (size_t drained = 0; drained < kDrainBytes && waitForSocket(socket_, false, kDrainMs) > 0;) {
-            const long count = receiveFromSocket(socket_, dropped, sizeof(dropped));
-            if (count <= 0)
+        const auto end = std::chrono::steady_clock::now() + kDrainTime;
+        while (std::chrono::steady_clock::now() < end && waitForSocket(socket_, false, kDrainPauseMs) > 0)
+            if (receiveFromSocket(socket_, dropped, sizeof(dropped)) <= 0)
                 break;
-            drained += static_cast<size_t>(count);
-        }
     }
 
     bool is_readable() const override { return position_ < buffer_.size() || waitToRead() > 0; }

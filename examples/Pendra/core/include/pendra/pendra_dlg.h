@@ -4,6 +4,7 @@
 // forwards its events here and draws; it holds no logic of its own.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -149,6 +150,8 @@ private:
     std::condition_variable workerEnded_;
     std::vector<ReportedLine> reported_;  // guarded by reportMutex_
     bool workerDone_ = false;             // guarded by reportMutex_
+    // Set by "Stop Motion": a homing's wait on the worker ends at its next slice.
+    std::atomic<bool> homeStopped_{false};
 };
 
 }  // namespace pendra
