@@ -96,11 +96,14 @@ void shareVirtualClock(int threads) {
     state.sharing += threads;
 }
 
-void leaveVirtualClock() {
+bool leaveVirtualClock() {
     VirtualSleepers& state = sleepers();
     const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.sharing == 0)
+        return false;
     --state.sharing;
     state.moveOnIfAllAsleep();
+    return true;
 }
 
 }  // namespace vela::platform

@@ -20,7 +20,7 @@ protected:
     void startHomingTogether() {
         connectLinearXRotaryY();
         click(idc::Enable);
-        vela::platform::shareVirtualClock(2);
+        velasim_share_clock(2);
         sharing_ = 2;
         homeStart_ = velasim_now_ms();
         host_.press(dialog_, idc::Home);
@@ -28,7 +28,7 @@ protected:
     // From here on the worker's sleeps move the clock at once.
     void stopSharing() {
         for (; sharing_ > 0; --sharing_)
-            vela::platform::leaveVirtualClock();
+            velasim_leave_clock();
     }
     ~ConsoleLongCalls() override { stopSharing(); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vela/sim_fixture.h"
@@ -246,6 +247,40 @@ TEST_F(BusOps, VirtualTimeOnlyGoesForwardByFiniteAmounts) {
     EXPECT_EQ(velasim_advance_ms(0.0), 0);
     EXPECT_EQ(velasim_advance_ms(2.5), 0);
     EXPECT_EQ(velasim_now_ms(), before + 2.5);
+}
+
+// Two threads sharing the clock: each wakes at its own time, whatever the order
+// the threads happen to run in (unshared, each sleep would move the clock alone).
+TEST_F(BusOps, ThreadsSharingTheClockWakeAtTheirOwnTimes) {
+    const double start = velasim_now_ms();
+    ASSERT_EQ(velasim_share_clock(2), 0);
+    double longWake = 0;
+    std::vector<double> shortWakes;
+    std::thread longSleeper([&] {
+        velasim_sleep_ms(30);
+        longWake = velasim_now_ms() - start;
+        velasim_leave_clock();
+    });
+    std::thread shortSleeper([&] {
+        for (int i = 0; i < 3; ++i) {
+            velasim_sleep_ms(10);
+            shortWakes.push_back(velasim_now_ms() - start);
+        }
+        velasim_leave_clock();
+    });
+    longSleeper.join();
+    shortSleeper.join();
+    EXPECT_EQ(longWake, 30.0);
+    EXPECT_EQ(shortWakes, (std::vector<double>{10.0, 20.0, 30.0}));
+}
+
+TEST(VirtualClock, SharingRefusesNoThreadsAndALeaveWithoutAShare) {
+    EXPECT_EQ(velasim_share_clock(0), -1);
+    EXPECT_EQ(velasim_share_clock(-2), -1);
+    EXPECT_EQ(velasim_leave_clock(), -1);
+    ASSERT_EQ(velasim_share_clock(1), 0);
+    EXPECT_EQ(velasim_leave_clock(), 0);
+    EXPECT_EQ(velasim_leave_clock(), -1);
 }
 
 TEST_F(BusOps, ReopeningTheUnchangedFileKeepsTheDrivesAsTheyAre) {

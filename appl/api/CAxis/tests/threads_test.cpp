@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "connected_axis.h"
-#include "vela/platform.h"
 
 namespace vela::testing {
 namespace {
@@ -27,12 +26,12 @@ public:
 protected:
     // Runs each body on its own thread, all of them sharing the virtual clock.
     static void runTogether(const std::vector<std::function<void()>>& bodies) {
-        platform::shareVirtualClock(static_cast<int>(bodies.size()));
+        ASSERT_EQ(velasim_share_clock(static_cast<int32_t>(bodies.size())), 0);
         std::vector<std::thread> threads;
         for (const auto& body : bodies)
             threads.emplace_back([&body] {
                 body();
-                platform::leaveVirtualClock();
+                velasim_leave_clock();
             });
         for (std::thread& thread : threads)
             thread.join();
@@ -54,7 +53,7 @@ TEST_F(ThreadsTest, StopFromAnotherThreadReachesTheBusWithinOnePollOfAWaitingHom
     double stopAsked = 0;
     runTogether({[&] { waited = VELA_WaitHomeOver(axis(), 25000); },
                  [&] {
-                     platform::sleepMs(50);
+                     velasim_sleep_ms(50);
                      stopAsked = velasim_now_ms();
                      EXPECT_EQ(VELA_StopMotion(axis()), VELA_OK);
                  }});
@@ -86,7 +85,7 @@ TEST_P(WaitInterrupted, TheWaiterAnswersNotConnectedAtItsNextPoll) {
     double interrupted = 0;
     runTogether({[&] { waited = VELA_WaitHomeOver(axis(), 25000); },
                  [&] {
-                     platform::sleepMs(50);
+                     velasim_sleep_ms(50);
                      GetParam().act(*this);
                      interrupted = velasim_now_ms();
                  }});

@@ -42,10 +42,11 @@ VELA_PLATFORM_API bool isVirtualClock();
 // Moves virtual time forward; does nothing on the real clock.
 VELA_PLATFORM_API void advanceVirtualClock(double milliseconds);
 // Counts `threads` more threads as sharing virtual time; each calls
-// leaveVirtualClock once it will sleep no more. A thread that sleeps while none
-// share it moves the clock at once, as a single thread always does.
+// leaveVirtualClock once it will sleep no more (false when none shares it). A
+// thread that sleeps while none share it moves the clock at once, as a single
+// thread always does.
 VELA_PLATFORM_API void shareVirtualClock(int threads);
-VELA_PLATFORM_API void leaveVirtualClock();
+VELA_PLATFORM_API bool leaveVirtualClock();
 
 // --- Files and paths --------------------------------------------------------
 

@@ -144,6 +144,24 @@ VELA_SIM_API(const char*) velasim_last_event_error(void);
 VELA_SIM_API(int32_t) velasim_advance_ms(double milliseconds);
 /** The simulator's current time in milliseconds. */
 VELA_SIM_API(double) velasim_now_ms(void);
+/**
+ * For a program with several threads on virtual time: counts `threads` more
+ * threads as sharing the clock. From then on time moves on only once every
+ * sharing thread sleeps (in a library wait, say), and then to the earliest
+ * wake-up, so the program runs the same way each time. Each sharing thread calls
+ * velasim_leave_clock once it will sleep no more; a thread that waits for the
+ * others (a join) must have left first, or time stands still. 0, or -1 for a
+ * count below 1. While no thread shares it, a sleep moves the clock at once.
+ */
+VELA_SIM_API(int32_t) velasim_share_clock(int32_t threads);
+/** One sharing thread is done with the clock: 0, or -1 when no thread shares it. */
+VELA_SIM_API(int32_t) velasim_leave_clock(void);
+/**
+ * Sleeps as the library's waits do: on virtual time it moves the clock by
+ * milliseconds (taking turns with the threads that share it), on the real
+ * clock it sleeps. A test's thread that acts "50 ms later" sleeps here.
+ */
+VELA_SIM_API(void) velasim_sleep_ms(uint32_t milliseconds);
 
 /* --- Recorded calls -------------------------------------------------------- */
 

@@ -311,6 +311,17 @@ VELA_SIM_API(int32_t) velasim_advance_ms(double milliseconds) {
 
 VELA_SIM_API(double) velasim_now_ms(void) { return vela::platform::nowMs(); }
 
+VELA_SIM_API(int32_t) velasim_share_clock(int32_t threads) {
+    if (threads < 1)
+        return kFailed;
+    vela::platform::shareVirtualClock(threads);
+    return 0;
+}
+
+VELA_SIM_API(int32_t) velasim_leave_clock(void) { return vela::platform::leaveVirtualClock() ? 0 : kFailed; }
+
+VELA_SIM_API(void) velasim_sleep_ms(uint32_t milliseconds) { vela::platform::sleepMs(milliseconds); }
+
 VELA_SIM_API(void) velasim_record_calls(int32_t on) {
     Simulator& sim = simulator();
     std::lock_guard<std::mutex> lock(sim.mutex);
