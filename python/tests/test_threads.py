@@ -64,6 +64,39 @@ def test_a_stop_from_another_thread_ends_a_move_being_waited_for(vela_network):
     assert len(stops) == 1 and stops[0] > target  # the waiter's giving up found its motion stopped already
 
 
+def test_on_a_shared_clock_a_stop_50_ms_into_a_homing_wait_is_on_the_bus_10_ms_later(vela_network):
+    x = vela_network.axis("X")
+    with vela_network.connected():
+        x.servo_on()
+        sim.share_clock(2)
+
+        def homing():
+            try:
+                x.home(wait_ms=2000)
+            finally:
+                sim.leave_clock()
+
+        homer, raised = in_thread(homing)
+        sim.sleep_ms(50)
+        x.stop()
+        sim.leave_clock()
+        homer.join(timeout=10.0)
+        assert not homer.is_alive()
+    [error] = raised
+    assert isinstance(error, vela.NotInPositionError)  # a stopped homing never reports homed
+    trace = [e for e in sim.read_trace(vela_network.trace_path) if e.get("slave") == 0]
+    [started] = [e["t_ms"] for e in trace if e["op"] == "BusRunFunction"]  # the homing's start
+    stops = [e["t_ms"] for e in trace if e["op"] == "BusSetVar" and e.get("name") == "X_stop_m"]
+    assert stops and 50.0 <= stops[0] - started <= 60.0
+
+
+def test_sharing_the_clock_refuses_no_threads_and_a_leave_without_a_share():
+    with pytest.raises(ValueError, match="at least 1"):
+        sim.share_clock(0)
+    with pytest.raises(RuntimeError, match="no thread shares the clock"):
+        sim.leave_clock()
+
+
 @pytest.mark.parametrize("leave", ["normally", "by KeyboardInterrupt"])
 def test_leaving_the_block_stops_another_threads_axis_before_closing(vela_network, leave):
     y = vela_network.axis("Y")

@@ -165,6 +165,27 @@ def now_ms() -> float:
     return float(_sim().velasim_now_ms())
 
 
+def share_clock(threads: int) -> None:
+    """Counts `threads` more threads as sharing virtual time: time then moves on only
+    once every one of them sleeps (in a library wait or :func:`sleep_ms`), so a test
+    with several threads runs the same way each time. Each calls :func:`leave_clock`
+    once it will sleep no more; ValueError for a count below 1."""
+    if _sim().velasim_share_clock(arg.integer(threads, "threads")) != 0:
+        raise ValueError(f"threads must be at least 1, not {threads}")
+
+
+def leave_clock() -> None:
+    """This thread is done with the shared clock; RuntimeError when no thread shares it."""
+    if _sim().velasim_leave_clock() != 0:
+        raise RuntimeError("vela.sim: no thread shares the clock")
+
+
+def sleep_ms(milliseconds: int) -> None:
+    """Sleeps as the library's waits do: on virtual time it moves the clock (taking turns
+    with the threads that share it), on the real clock it sleeps. Not interrupted by Ctrl-C."""
+    _sim().velasim_sleep_ms(arg.integer(milliseconds, "milliseconds", arg.UINT32))
+
+
 # --- the open network -------------------------------------------------------------------
 def _sim() -> ctypes.CDLL:
     library = LIBRARIES.sim
@@ -221,6 +242,9 @@ PROTOTYPES: Dict[str, Tuple[object, List[object]]] = {
     "velasim_raise_alarm": (_I32, [_U32, _TEXT, _TEXT]),
     "velasim_advance_ms": (_I32, [_D]),
     "velasim_now_ms": (_D, []),
+    "velasim_share_clock": (_I32, [_I32]),
+    "velasim_leave_clock": (_I32, []),
+    "velasim_sleep_ms": (None, [_U32]),
     "velasim_record_calls": (None, [_I32]),
     "velasim_call_count": (ctypes.c_size_t, []),
     "velasim_call_at": (_I32, [ctypes.c_size_t, ctypes.POINTER(_CallRecord)]),
