@@ -34,14 +34,11 @@ endforeach()
 # share/doc/vela-axis/html of the build tree, the layout of an installation.
 find_program(VELA_DOXYGEN doxygen REQUIRED)
 set(VELA_REFERENCE_DIR ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR})
+get_property(VELA_INSTALLED_HEADERS GLOBAL PROPERTY VELA_INSTALLED_HEADERS)
 add_custom_command(OUTPUT ${VELA_REFERENCE_DIR}/html/index.html
   COMMAND ${CMAKE_COMMAND} -DVELA_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DVELA_GENERATED_INCLUDE_DIR=${VELA_GENERATED_INCLUDE_DIR}
           -DVELA_DOCS_DIR=${VELA_REFERENCE_DIR} -DVELA_DOXYGEN=${VELA_DOXYGEN} -P ${PROJECT_SOURCE_DIR}/cmake/Reference.cmake
-  DEPENDS README.md docs/reference/Doxyfile cmake/Reference.cmake
-          appl/api/CAxis/include/vela/axis.h appl/api/CAxis/include/vela/axis_result_list.h
-          appl/api/CAxis/include/vela/axis_model_list.h
-          appl/api/CAxis/include/vela/axis_results.h
-          sim/vela/include/vela/bus.h sim/vela/include/vela/sim.h ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h
+  DEPENDS README.md docs/reference/Doxyfile cmake/Reference.cmake ${VELA_INSTALLED_HEADERS}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Interface reference (Doxygen)")
 add_custom_target(reference ALL DEPENDS ${VELA_REFERENCE_DIR}/html/index.html)

@@ -29,6 +29,19 @@ cmake_path(APPEND CMAKE_INSTALL_FULL_DATADIR vela root OUTPUT_VARIABLE VELA_INST
 cmake_path(RELATIVE_PATH VELA_INSTALL_FULL_ROOT_DIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}
            OUTPUT_VARIABLE VELA_INSTALL_LIBDIR_TO_ROOT)
 
+# Headers a program includes as <vela/...>: installed with the development package
+# and listed once, in the global property VELA_INSTALLED_HEADERS (absolute paths),
+# for what else ships or renders them (the reference, the Windows folder).
+function(vela_install_headers)
+  set(headers)
+  foreach(header ${ARGN})
+    cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE header)
+    list(APPEND headers ${header})
+  endforeach()
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vela COMPONENT dev)
+  set_property(GLOBAL APPEND PROPERTY VELA_INSTALLED_HEADERS ${headers})
+endfunction()
+
 # A shared library of the package: versioned file name and SONAME (Linux), its
 # dependencies found beside it once installed, and its name in the exported
 # package (vela::<export_name>). The library files belong to the run-time package,

@@ -50,14 +50,7 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows_root/registry.reg CONTENT "${
 set(VELA_DIST_FILES $<TARGET_FILE:axis> $<TARGET_LINKER_FILE:axis> $<TARGET_FILE:vela> $<TARGET_LINKER_FILE:vela>
                     $<TARGET_FILE:vela_platform> ${CMAKE_CURRENT_LIST_DIR}/WindowsDist/install-root.cmd)
 # The headers a program needs, as the Linux installation has them.
-set(VELA_DIST_HEADERS
-  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis.h
-  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_result_list.h
-  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_model_list.h
-  ${PROJECT_SOURCE_DIR}/appl/api/CAxis/include/vela/axis_results.h
-  ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/bus.h
-  ${PROJECT_SOURCE_DIR}/sim/vela/include/vela/sim.h
-  ${VELA_GENERATED_INCLUDE_DIR}/vela/version.h)
+get_property(VELA_DIST_HEADERS GLOBAL PROPERTY VELA_INSTALLED_HEADERS)
 file(GLOB VELA_DIST_SCENARIOS CONFIGURE_DEPENDS ${VELA_ROOT_SOURCE_DIR}/scenarios/*.dce)
 file(GLOB VELA_DIST_VIEW_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sim/vela/src/view/web/*)
 set(VELA_DIST_DEPENDS axis vela vela_platform)
