@@ -29,7 +29,10 @@ def run(tmp_path, lines, *arguments):
     ([record(150.0, slave=1)], ["100", "--slave", "1"], 0, "stop of slave 1 went over the bus 50.0 ms"),
     ([record(150.0, value=0), record(150.0, name="X_trg"), record(150.0, op="BusGetVar")], ["100"], 1,
      "no stop"),
-], ids=["first after the click", "at the click", "only before", "another slave", "--slave", "not a stop"])
+    ([record(2100.0)], ["100", "--within", "2000"], 0, "2000.0 ms after the click"),
+    ([record(2100.5)], ["100", "--within", "2000"], 1, "later than 2000 ms: no stop of the click's"),
+], ids=["first after the click", "at the click", "only before", "another slave", "--slave", "not a stop",
+        "within the bound", "beyond the bound"])
 def test_the_first_stop_after_the_click(tmp_path, lines, arguments, code, text):
     result = run(tmp_path, lines, *arguments)
     assert result.returncode == code
