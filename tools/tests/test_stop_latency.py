@@ -49,7 +49,12 @@ def test_a_trace_that_cannot_be_read_exits_2(tmp_path):
     assert "line 2 is no JSON record" in broken.stderr
 
 
-def test_a_click_time_that_is_no_number_exits_2(tmp_path):
-    result = run(tmp_path, [record(90.0)], "soon")
+@pytest.mark.parametrize("arguments, text", [
+    (["soon"], "invalid finite value"),
+    (["nan"], "not a finite number: nan"),
+    (["100", "--within", "inf"], "not a finite number: inf"),
+])
+def test_a_time_that_is_no_finite_number_exits_2(tmp_path, arguments, text):
+    result = run(tmp_path, [record(90.0)], *arguments)
     assert result.returncode == 2
-    assert "invalid float value" in result.stderr
+    assert text in result.stderr
